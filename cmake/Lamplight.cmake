@@ -1,0 +1,107 @@
+# Targets of the project. Sources are picked up per folder, so adding a file to a
+# subsystem folder needs no edit here.
+set(LL_ROOT ${CMAKE_SOURCE_DIR})
+find_package(nlohmann_json 3 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Threads REQUIRED)
+
+# --- engine: our platform layer. Never includes game code.
+file(GLOB_RECURSE LL_ENGINE_SOURCES CONFIGURE_DEPENDS
+  ${LL_ROOT}/engine/core/*.cpp ${LL_ROOT}/engine/platform/*.cpp ${LL_ROOT}/engine/render/*.cpp
+  ${LL_ROOT}/engine/ui/*.cpp ${LL_ROOT}/engine/storage/*.cpp)
+add_library(lamplight_engine STATIC ${LL_ENGINE_SOURCES})
+target_include_directories(lamplight_engine PUBLIC ${LL_ROOT})
+target_link_libraries(lamplight_engine PUBLIC nlohmann_json::nlohmann_json SQLite::SQLite3 Threads::Threads)
+
+# --- the game: one library, a folder per subsystem.
+file(GLOB_RECURSE LL_GAME_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/src/*.cpp)
+add_library(lamplight_game STATIC ${LL_GAME_SOURCES})
+target_include_directories(lamplight_game PUBLIC ${LL_ROOT}/src)
+target_link_libraries(lamplight_game PUBLIC lamplight_engine)
+target_compile_definitions(lamplight_game PUBLIC
+  LAMPLIGHT_LIBRARY_NAME="${LAMPLIGHT_LIBRARY_NAME}"
+  LAMPLIGHT_APP_ID="${LAMPLIGHT_APP_ID}")
+
+# --- level tool
+file(GLOB LL_TOOL_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/tools/*.cpp)
+if(LL_TOOL_SOURCES)
+  add_executable(lamplight-levels ${LL_TOOL_SOURCES})
+  target_link_libraries(lamplight-levels PRIVATE lamplight_game)
+endif()
+
+# --- shipped resources: level sources compiled to .bytes, scenes copied.
+set(LL_RESOURCES ${CMAKE_BINARY_DIR}/resources)
+file(GLOB LL_LEVEL_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/assets/levels/*.txt)
+set(LL_LEVEL_OUTPUTS)
+foreach(src ${LL_LEVEL_SOURCES})
+  get_filename_component(stem ${src} NAME_WE)
+  set(out ${LL_RESOURCES}/Levels/${stem}.bytes)
+  add_custom_command(OUTPUT ${out}
+    COMMAND lamplight-levels pack ${src} -o ${out}
+    DEPENDS ${src} lamplight-levels
+    COMMENT "" VERBATIM)
+  list(APPEND LL_LEVEL_OUTPUTS ${out})
+endforeach()
+file(GLOB LL_SCENE_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/assets/scenes/*.json)
+set(LL_SCENE_OUTPUTS)
+foreach(src ${LL_SCENE_SOURCES})
+  get_filename_component(name ${src} NAME)
+  set(out ${LL_RESOURCES}/Scenes/${name})
+  add_custom_command(OUTPUT ${out} COMMAND ${CMAKE_COMMAND} -E copy ${src} ${out} DEPENDS ${src} VERBATIM)
+  list(APPEND LL_SCENE_OUTPUTS ${out})
+endforeach()
+add_custom_target(lamplight_resources ALL DEPENDS ${LL_LEVEL_OUTPUTS} ${LL_SCENE_OUTPUTS})
+
+# --- the game program (headless runner; window front end when enabled)
+file(GLOB LL_APP_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/app/*.cpp)
+if(LL_APP_SOURCES)
+  add_executable(lamplight ${LL_APP_SOURCES})
+  target_link_libraries(lamplight PRIVATE lamplight_game)
+  target_compile_definitions(lamplight PRIVATE LAMPLIGHT_RESOURCE_DIR="${LL_RESOURCES}")
+  add_dependencies(lamplight lamplight_resources)
+endif()
+
+# --- tests: one executable per folder under tests/
+if(LAMPLIGHT_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  file(GLOB LL_TEST_DIRS LIST_DIRECTORIES true ${LL_ROOT}/tests/*)
+  foreach(dir ${LL_TEST_DIRS})
+    if(IS_DIRECTORY ${dir})
+      get_filename_component(mod ${dir} NAME)
+      file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+      if(srcs)
+        add_executable(test_${mod} ${srcs})
+        target_link_libraries(test_${mod} PRIVATE lamplight_game GTest::gtest GTest::gtest_main)
+        target_include_directories(test_${mod} PRIVATE ${LL_ROOT}/tests)
+        target_compile_definitions(test_${mod} PRIVATE
+          LAMPLIGHT_RESOURCE_DIR="${LL_RESOURCES}"
+          LAMPLIGHT_SOURCE_DIR="${LL_ROOT}"
+          LAMPLIGHT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        add_dependencies(test_${mod} lamplight_resources)
+        gtest_discover_tests(test_${mod} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+      endif()
+    endif()
+  endforeach()
+endif()
+
+# --- benchmarks
+if(LAMPLIGHT_BENCH)
+  find_package(benchmark QUIET)
+  file(GLOB LL_BENCH_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/bench/*.cpp)
+  if(benchmark_FOUND AND LL_BENCH_SOURCES)
+    add_executable(lamplight_bench ${LL_BENCH_SOURCES})
+    target_link_libraries(lamplight_bench PRIVATE lamplight_game benchmark::benchmark benchmark::benchmark_main)
+    target_compile_definitions(lamplight_bench PRIVATE LAMPLIGHT_RESOURCE_DIR="${LL_RESOURCES}")
+    add_dependencies(lamplight_bench lamplight_resources)
+  endif()
+endif()
+
+# --- fuzz target for the level reader (clang + libFuzzer)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND LAMPLIGHT_FUZZ)
+  add_executable(fuzz_level_reader ${LL_ROOT}/fuzz/fuzz_level_reader.cpp)
+  target_link_libraries(fuzz_level_reader PRIVATE lamplight_game)
+  target_compile_options(fuzz_level_reader PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_level_reader PRIVATE -fsanitize=fuzzer)
+endif()
