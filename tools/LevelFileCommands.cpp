@@ -1,0 +1,107 @@
+// Level file commands: dump, pack and unpack.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "Commands.h"
+#include "engine/platform/Resources.h"
+#include "level/LevelText.h"
+#include "level/Nrbf.h"
+
+namespace lamplight::tools {
+namespace {
+
+int Error(const std::string& message) {
+    std::fprintf(stderr, "lamplight-levels: %s\n", message.c_str());
+    return 1;
+}
+
+// Reads a level source: the JSON form for .json, a level file for .bytes, else the text format.
+std::optional<LevelSource> ReadSource(const std::string& path, std::string* error) {
+    const std::string ext = std::filesystem::path(path).extension().string();
+    if (ext == ".json" || ext == ".bytes") return ReadLevelFile(path, error);
+    auto bytes = engine::ReadFile(path);
+    if (!bytes) {
+        *error = path + ": cannot read the file";
+        return std::nullopt;
+    }
+    return ParseLevelText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path, error);
+}
+
+std::optional<std::string> WriteOutput(const std::string& path, const engine::Bytes& data) {
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (ec) return path + ": cannot create the folder: " + ec.message();
+    if (auto err = engine::WriteFile(path, data)) return path + ": " + *err;
+    return std::nullopt;
+}
+
+// Splits "FILE [-o OUT] [flag]" style arguments; false on anything unexpected.
+struct Parsed {
+    std::string input, output;
+    bool json = false;
+};
+bool ParseArgs(const Args& args, bool allowJson, Parsed& p, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-o") {
+            if (i + 1 >= args.size()) return error = "-o needs a file name", false;
+            p.output = args[++i];
+        } else if (allowJson && a == "--json") {
+            p.json = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return error = "unknown option '" + a + "'", false;
+        } else if (p.input.empty()) {
+            p.input = a;
+        } else {
+            return error = "unexpected argument '" + a + "'", false;
+        }
+    }
+    if (p.input.empty()) return error = "missing FILE", false;
+    return true;
+}
+
+int Dump(const Args& args) {
+    Parsed p;
+    std::string error;
+    if (!ParseArgs(args, true, p, error) || !p.output.empty()) return Error("dump: " + (error.empty() ? "-o is not an option of dump" : error));
+    auto src = ReadLevelFile(p.input, &error);
+    if (!src) return Error(error);
+    std::string out = p.json ? WriteLevelJson(src->level) : WriteLevelText(src->level, src->moves);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+int Pack(const Args& args) {
+    Parsed p;
+    std::string error;
+    if (!ParseArgs(args, false, p, error)) return Error("pack: " + error);
+    if (p.output.empty()) return Error("pack: missing -o OUT");
+    auto src = ReadSource(p.input, &error);
+    if (!src) return Error(error);
+    if (auto err = WriteOutput(p.output, WriteLevelNrbf(src->level))) return Error(*err);
+    return 0;
+}
+
+int Unpack(const Args& args) {
+    Parsed p;
+    std::string error;
+    if (!ParseArgs(args, false, p, error)) return Error("unpack: " + error);
+    auto src = ReadLevelFile(p.input, &error);
+    if (!src) return Error(error);
+    std::string text = WriteLevelText(src->level, src->moves);
+    if (p.output.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    if (auto err = WriteOutput(p.output, engine::Bytes(text.begin(), text.end()))) return Error(*err);
+    return 0;
+}
+
+const RegisterCommand kDump({"dump", "dump FILE [--json]", "print a level file (.bytes, .txt, .json) as text or JSON", Dump});
+const RegisterCommand kPack({"pack", "pack SRC -o OUT", "write a level source (.txt or .json) as a .bytes level file", Pack});
+const RegisterCommand kUnpack({"unpack", "unpack FILE.bytes [-o OUT.txt]", "turn a .bytes level file into the text format", Unpack});
+
+}  // namespace
+}  // namespace lamplight::tools
