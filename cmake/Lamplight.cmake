@@ -73,7 +73,12 @@ if(LAMPLIGHT_TESTS)
       file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
       if(srcs)
         add_executable(test_${mod} ${srcs})
-        target_link_libraries(test_${mod} PRIVATE lamplight_game GTest::gtest GTest::gtest_main)
+        # Engine tests link the engine alone: it never depends on game code.
+        if(mod STREQUAL "engine")
+          target_link_libraries(test_${mod} PRIVATE lamplight_engine GTest::gtest GTest::gtest_main)
+        else()
+          target_link_libraries(test_${mod} PRIVATE lamplight_game GTest::gtest GTest::gtest_main)
+        endif()
         target_include_directories(test_${mod} PRIVATE ${LL_ROOT}/tests)
         target_compile_definitions(test_${mod} PRIVATE
           LAMPLIGHT_RESOURCE_DIR="${LL_RESOURCES}"

@@ -1,0 +1,341 @@
+#pragma once
+// One registry of component types: their factories, fields (which the scene files set
+// and template copies carry) and bindable operations (which controls call by name).
+//
+//   void Block::Reflect(engine::TypeBuilder<Block>& t) {
+//       t.field("isBlocker", &Block::isBlocker).field("col1", &Block::col1);
+//       t.op("LightUp", &Block::LightUp);
+//   }
+//   registry.Register<Block, LevelObject>("Block");
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+struct Scene;
+class Material;
+
+// A fault in a scene file; the loader reports it with the file and the item.
+struct SceneError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A template: an object tree outside the live scene, created from by Instantiate.
+struct Template {
+    Ref<GameObject> root;
+    std::string name;
+    explicit operator bool() const { return bool(root); }
+};
+
+// An argument of a bound operation.
+using Value = std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>>;
+
+// A control's binding: call operation `op` on a component of `target`.
+struct Binding {
+    Ref<GameObject> target;
+    std::string op;
+    Value arg;
+    // Calls the first component of target that has the operation; false if none does.
+    bool Invoke() const;
+};
+
+// Resolution of names while a scene file is read.
+struct LoadContext {
+    Scene* scene = nullptr;
+    std::string file;
+    const std::unordered_map<std::string, Ref<GameObject>>* localIds = nullptr;
+    const std::unordered_map<std::string, Ref<GameObject>>* sceneIds = nullptr;
+    Ref<GameObject> ResolveObject(const std::string& ref, const std::string& what) const;
+};
+
+// Object and component correspondence from a template to its copy.
+struct RefMap {
+    std::unordered_map<const GameObject*, Ref<GameObject>> objects;
+    std::unordered_map<const Component*, Ref<Component>> components;
+};
+
+using Json = nlohmann::json;
+
+// How a field type is read from a scene file, copied into a template copy and released.
+template <class T, class Enable = void>
+struct FieldTraits;
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(void* obj, const Json&, const LoadContext&)> load;
+    std::function<void(const void* src, void* dst, const RefMap&)> copy;
+    std::function<void(void* obj)> drop;  // releases references when the owner is destroyed
+};
+
+struct OpInfo {
+    std::string name;
+    std::function<void(Component&, const Value&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    const TypeInfo* base = nullptr;
+    std::function<Ref<Component>()> make;
+    std::vector<FieldInfo> fields;  // own fields; base fields are on `base`
+    std::vector<OpInfo> ops;
+    const FieldInfo* FindField(const std::string& n) const;
+    const OpInfo* FindOp(const std::string& n) const;
+    // Creates a component of this type with its constructor defaults.
+    Ref<Component> Create() const;
+    void CopyFields(const Component& src, Component& dst, const RefMap& map) const;
+    void DropReferences(Component& c) const;
+};
+
+template <class C>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+    template <class F>
+    TypeBuilder& field(const std::string& name, F C::*member) {
+        info_.fields.push_back(MakeField(name, member));
+        return *this;
+    }
+    TypeBuilder& op(const std::string& name, void (C::*fn)()) {
+        info_.ops.push_back({name, [fn](Component& c, const Value&) { (static_cast<C&>(c).*fn)(); }});
+        return *this;
+    }
+    template <class A>
+    TypeBuilder& op(const std::string& name, void (C::*fn)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        info_.ops.push_back({name, [fn](Component& c, const Value& v) { (static_cast<C&>(c).*fn)(Convert<Arg>(v)); }});
+        return *this;
+    }
+
+    template <class F>
+    static FieldInfo MakeField(const std::string& name, F C::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.load = [member](void* o, const Json& j, const LoadContext& ctx) {
+            FieldTraits<F>::Load(static_cast<C*>(o)->*member, j, ctx);
+        };
+        f.copy = [member](const void* s, void* d, const RefMap& m) {
+            FieldTraits<F>::Copy(static_cast<const C*>(s)->*member, static_cast<C*>(d)->*member, m);
+        };
+        f.drop = [member](void* o) { FieldTraits<F>::Drop(static_cast<C*>(o)->*member); };
+        return f;
+    }
+
+private:
+    template <class Arg>
+    static Arg Convert(const Value& v);
+    TypeInfo& info_;
+};
+
+class Registry {
+public:
+    static Registry& Get();
+    template <class C, class Base = void>
+    TypeInfo& Register(const std::string& name) {
+        auto info = std::make_unique<TypeInfo>();
+        info->name = name;
+        info->type = typeid(C);
+        if constexpr (!std::is_void_v<Base>) info->base = Find(typeid(Base));
+        info->make = [] { return std::static_pointer_cast<Component>(std::make_shared<C>()); };
+        TypeBuilder<C> b(*info);
+        C::Reflect(b);
+        return add(std::move(info));
+    }
+    const TypeInfo* Find(const std::string& name) const;
+    const TypeInfo* Find(std::type_index t) const;
+
+private:
+    TypeInfo& add(std::unique_ptr<TypeInfo> info);
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::map<std::string, TypeInfo*> byName_;
+    std::unordered_map<std::type_index, TypeInfo*> byType_;
+};
+
+// Plain records used as field values (colour palettes, ...): the record type provides
+// `static void Reflect(engine::RecordBuilder<T>&)`.
+template <class R>
+class RecordBuilder {
+public:
+    template <class F>
+    RecordBuilder& field(const std::string& name, F R::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.load = [member](void* o, const Json& j, const LoadContext& ctx) {
+            FieldTraits<F>::Load(static_cast<R*>(o)->*member, j, ctx);
+        };
+        f.copy = [member](const void* s, void* d, const RefMap& m) {
+            FieldTraits<F>::Copy(static_cast<const R*>(s)->*member, static_cast<R*>(d)->*member, m);
+        };
+        f.drop = [member](void* o) { FieldTraits<F>::Drop(static_cast<R*>(o)->*member); };
+        fields.push_back(std::move(f));
+        return *this;
+    }
+    std::vector<FieldInfo> fields;
+};
+
+// ---- field traits -------------------------------------------------------------------
+namespace detail {
+void LoadBool(bool& v, const Json& j);
+void LoadInt(int& v, const Json& j);
+void LoadFloat(float& v, const Json& j);
+void LoadDouble(double& v, const Json& j);
+void LoadString(std::string& v, const Json& j);
+void LoadVec2(Vec2& v, const Json& j);
+void LoadVec3(Vec3& v, const Json& j);
+void LoadColor(Color& v, const Json& j);
+void LoadQuat(Quat& v, const Json& j);
+void LoadTemplate(Template& v, const Json& j, const LoadContext& ctx);
+void LoadMaterial(Ref<Material>& v, const Json& j, const LoadContext& ctx);
+void LoadBinding(Binding& v, const Json& j, const LoadContext& ctx);
+Ref<Component> LoadComponentRef(const Json& j, const LoadContext& ctx, std::type_index t, const char* typeName,
+                                const std::function<bool(const Ref<Component>&)>& isType);
+void LoadRecord(void* obj, const std::vector<FieldInfo>& fields, const Json& j, const LoadContext& ctx);
+size_t JsonArraySize(const Json& j);
+const Json& JsonAt(const Json& j, size_t i);
+}  // namespace detail
+
+template <class T>
+struct PlainCopy {
+    static void Copy(const T& s, T& d, const RefMap&) { d = s; }
+    static void Drop(T&) {}
+};
+
+#define ENGINE_PLAIN_FIELD(T, loader)                                                  \
+    template <>                                                                        \
+    struct FieldTraits<T> : PlainCopy<T> {                                             \
+        static void Load(T& v, const Json& j, const LoadContext&) { detail::loader(v, j); } \
+    };
+ENGINE_PLAIN_FIELD(bool, LoadBool)
+ENGINE_PLAIN_FIELD(int, LoadInt)
+ENGINE_PLAIN_FIELD(float, LoadFloat)
+ENGINE_PLAIN_FIELD(double, LoadDouble)
+ENGINE_PLAIN_FIELD(std::string, LoadString)
+ENGINE_PLAIN_FIELD(Vec2, LoadVec2)
+ENGINE_PLAIN_FIELD(Vec3, LoadVec3)
+ENGINE_PLAIN_FIELD(Color, LoadColor)
+ENGINE_PLAIN_FIELD(Quat, LoadQuat)
+#undef ENGINE_PLAIN_FIELD
+
+template <>
+struct FieldTraits<Template> : PlainCopy<Template> {
+    static void Load(Template& v, const Json& j, const LoadContext& c) { detail::LoadTemplate(v, j, c); }
+    static void Drop(Template& v) { v.root.reset(); }
+};
+
+template <>
+struct FieldTraits<Ref<Material>> : PlainCopy<Ref<Material>> {
+    static void Load(Ref<Material>& v, const Json& j, const LoadContext& c) { detail::LoadMaterial(v, j, c); }
+};
+
+template <>
+struct FieldTraits<Ref<GameObject>> {
+    static void Load(Ref<GameObject>& v, const Json& j, const LoadContext& c);
+    static void Copy(const Ref<GameObject>& s, Ref<GameObject>& d, const RefMap& m) {
+        auto it = s ? m.objects.find(s.get()) : m.objects.end();
+        d = it != m.objects.end() ? it->second : s;
+    }
+    static void Drop(Ref<GameObject>& v) { v.reset(); }
+};
+
+template <>
+struct FieldTraits<Binding> {
+    static void Load(Binding& v, const Json& j, const LoadContext& c) { detail::LoadBinding(v, j, c); }
+    static void Copy(const Binding& s, Binding& d, const RefMap& m) {
+        d = s;
+        FieldTraits<Ref<GameObject>>::Copy(s.target, d.target, m);
+    }
+    static void Drop(Binding& v) { v.target.reset(); v.arg = {}; }
+};
+
+template <class T>
+struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static void Load(Ref<T>& v, const Json& j, const LoadContext& c) {
+        auto r = detail::LoadComponentRef(j, c, typeid(T), typeid(T).name(),
+                                          [](const Ref<Component>& x) { return bool(std::dynamic_pointer_cast<T>(x)); });
+        v = std::dynamic_pointer_cast<T>(r);
+    }
+    static void Copy(const Ref<T>& s, Ref<T>& d, const RefMap& m) {
+        auto it = s ? m.components.find(s.get()) : m.components.end();
+        d = it != m.components.end() ? std::static_pointer_cast<T>(it->second) : s;
+    }
+    static void Drop(Ref<T>& v) { v.reset(); }
+};
+
+template <class E>
+struct FieldTraits<std::vector<E>> {
+    static void Load(std::vector<E>& v, const Json& j, const LoadContext& c) {
+        size_t n = detail::JsonArraySize(j);
+        v.clear();
+        v.resize(n);
+        for (size_t i = 0; i < n; ++i) FieldTraits<E>::Load(v[i], detail::JsonAt(j, i), c);
+    }
+    static void Copy(const std::vector<E>& s, std::vector<E>& d, const RefMap& m) {
+        d.clear();
+        d.resize(s.size());
+        for (size_t i = 0; i < s.size(); ++i) FieldTraits<E>::Copy(s[i], d[i], m);
+    }
+    static void Drop(std::vector<E>& v) {
+        for (auto& e : v) FieldTraits<E>::Drop(e);
+    }
+};
+
+// Records: any class type with a static Reflect(RecordBuilder<T>&).
+template <class T>
+struct FieldTraits<T, std::void_t<decltype(T::Reflect(std::declval<RecordBuilder<T>&>()))>> {
+    static const std::vector<FieldInfo>& Fields() {
+        static const std::vector<FieldInfo> fields = [] {
+            RecordBuilder<T> b;
+            T::Reflect(b);
+            return std::move(b.fields);
+        }();
+        return fields;
+    }
+    static void Load(T& v, const Json& j, const LoadContext& c) { detail::LoadRecord(&v, Fields(), j, c); }
+    static void Copy(const T& s, T& d, const RefMap& m) {
+        for (auto& f : Fields()) f.copy(&s, &d, m);
+    }
+    static void Drop(T& v) {
+        for (auto& f : Fields()) f.drop(&v);
+    }
+};
+
+template <class C>
+template <class Arg>
+Arg TypeBuilder<C>::Convert(const Value& v) {
+    if constexpr (std::is_same_v<Arg, bool>) {
+        if (auto b = std::get_if<bool>(&v)) return *b;
+        if (auto i = std::get_if<int>(&v)) return *i != 0;
+        return false;
+    } else if constexpr (std::is_same_v<Arg, int>) {
+        if (auto i = std::get_if<int>(&v)) return *i;
+        if (auto f = std::get_if<float>(&v)) return int(*f);
+        return 0;
+    } else if constexpr (std::is_same_v<Arg, float>) {
+        if (auto f = std::get_if<float>(&v)) return *f;
+        if (auto i = std::get_if<int>(&v)) return float(*i);
+        return 0.0f;
+    } else if constexpr (std::is_same_v<Arg, std::string>) {
+        if (auto s = std::get_if<std::string>(&v)) return *s;
+        return {};
+    } else if constexpr (std::is_same_v<Arg, Ref<GameObject>>) {
+        if (auto g = std::get_if<Ref<GameObject>>(&v)) return *g;
+        return nullptr;
+    } else {
+        static_assert(sizeof(Arg) == 0, "unsupported operation argument type");
+    }
+}
+
+}  // namespace engine

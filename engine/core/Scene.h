@@ -1,0 +1,45 @@
+#pragma once
+// A loaded scene: its object trees, templates and shared materials, read from a JSON file.
+//
+// Scene file:
+//   { "name": "Main",
+//     "materials": { "Tile": { "shader": "Custom/Lit", "color": [r,g,b,a],
+//                              "colors": {"_EmissionColor": [..]}, "floats": {..}, "keywords": [..] } },
+//     "templates": { "Tile": OBJECT, ... },
+//     "objects": [ OBJECT, ... ] }
+//   OBJECT: { "name": "...", "id": "...", "active": true, "position": [x,y,z],
+//             "rotation": [x,y,z] (Euler degrees), "scale": [x,y,z],
+//             "components": [ { "type": "Block", "enabled": true, "fields": { ... } } ],
+//             "children": [ OBJECT, ... ] }
+//   References: "#id" names an object of the same tree (a template's own objects first,
+//   then the scene's); a component field takes the component of its type on that object.
+//   Templates are named by their key, materials by theirs.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Registry.h"
+
+namespace engine {
+
+class Material;
+
+struct Scene {
+    std::string name;
+    std::string file;
+    int buildIndex = -1;
+    std::map<std::string, Template> templates;
+    std::map<std::string, Ref<Material>> materials;
+    std::vector<Ref<GameObject>> roots;  // staged roots; moved into the world on activation
+};
+
+// Reads a scene file completely or not at all; errors name the file and the item.
+std::shared_ptr<Scene> ParseScene(const std::string& jsonText, const std::string& fileName, World& world,
+                                  std::string* error);
+
+// Releases the references held inside a scene's templates and staged objects.
+void ReleaseScene(Scene& scene);
+
+}  // namespace engine

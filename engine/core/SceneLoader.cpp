@@ -1,0 +1,202 @@
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+namespace {
+
+using IdMap = std::unordered_map<std::string, Ref<GameObject>>;
+
+struct Pending {
+    Ref<Component> component;
+    const Json* fields;
+    std::string where;
+    const IdMap* ids;
+};
+
+struct Builder {
+    World& world;
+    Scene& scene;
+    std::vector<Pending> pending;
+
+    Ref<GameObject> build(const Json& j, IdMap& ids, const std::string& path) {
+        if (!j.is_object()) throw SceneError(path + ": an object must be a JSON object");
+        static const char* kKeys[] = {"name", "id", "active", "position", "rotation", "scale", "components", "children"};
+        for (auto& [k, v] : j.items()) {
+            bool known = false;
+            for (auto* kk : kKeys) known |= k == kk;
+            if (!known) throw SceneError(path + ": unknown key \"" + k + "\"");
+        }
+        auto go = std::make_shared<GameObject>(j.value("name", std::string("GameObject")));
+        std::string here = path + "/" + go->name;
+        try {
+            if (j.contains("id")) {
+                go->id = j["id"].get<std::string>();
+                if (!ids.emplace(go->id, go).second) throw SceneError("duplicate id \"" + go->id + "\"");
+            }
+            if (j.contains("active")) { bool a = true; detail::LoadBool(a, j["active"]); go->SetActive(a); }
+            if (j.contains("position")) { Vec3 p; detail::LoadVec3(p, j["position"]); go->SetLocalPosition(p); }
+            if (j.contains("rotation")) { Vec3 e; detail::LoadVec3(e, j["rotation"]); go->SetLocalEulerAngles(e); }
+            if (j.contains("scale")) { Vec3 s; detail::LoadVec3(s, j["scale"]); go->SetLocalScale(s); }
+        } catch (const SceneError& e) {
+            throw SceneError(here + ": " + e.what());
+        } catch (const Json::exception& e) {
+            throw SceneError(here + ": " + e.what());
+        }
+        if (j.contains("components")) {
+            const Json& comps = j["components"];
+            if (!comps.is_array()) throw SceneError(here + ": \"components\" must be an array");
+            for (auto& cj : comps) {
+                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                    throw SceneError(here + ": a component needs a \"type\"");
+                for (auto& [k, v] : cj.items())
+                    if (k != "type" && k != "fields" && k != "enabled") throw SceneError(here + ": unknown component key \"" + k + "\"");
+                std::string type = cj["type"].get<std::string>();
+                const TypeInfo* info = Registry::Get().Find(type);
+                if (!info) throw SceneError(here + ": unknown component \"" + type + "\"");
+                auto c = info->Create();
+                if (cj.contains("enabled")) { bool e = true; detail::LoadBool(e, cj["enabled"]); c->SetEnabled(e); }
+                go->AddComponent(c);
+                if (cj.contains("fields")) {
+                    if (!cj["fields"].is_object()) throw SceneError(here + "/" + type + ": \"fields\" must be an object");
+                    pending.push_back({c, &cj["fields"], here + "/" + type, nullptr});
+                }
+            }
+        }
+        if (j.contains("children")) {
+            const Json& ch = j["children"];
+            if (!ch.is_array()) throw SceneError(here + ": \"children\" must be an array");
+            for (auto& cj : ch) {
+                auto child = build(cj, ids, here);
+                child->SetParent(go.get(), false);
+            }
+        }
+        return go;
+    }
+
+    void applyFields(size_t from, const IdMap* localIds, const IdMap* sceneIds, const std::string& file) {
+        for (size_t i = from; i < pending.size(); ++i) {
+            auto& p = pending[i];
+            LoadContext ctx{&scene, file, localIds, sceneIds};
+            const TypeInfo* info = p.component->typeInfo();
+            for (auto& [k, v] : p.fields->items()) {
+                const FieldInfo* f = info->FindField(k);
+                if (!f) throw SceneError(p.where + ": unknown field \"" + k + "\"");
+                try {
+                    f->load(p.component.get(), v, ctx);
+                } catch (const SceneError& e) {
+                    throw SceneError(p.where + "." + k + ": " + e.what());
+                } catch (const Json::exception& e) {
+                    throw SceneError(p.where + "." + k + ": " + e.what());
+                }
+            }
+        }
+    }
+};
+
+Ref<Material> ParseMaterial(const std::string& name, const Json& j) {
+    auto m = std::make_shared<Material>();
+    m->name = name;
+    if (!j.is_object()) throw SceneError("material \"" + name + "\": must be an object");
+    for (auto& [k, v] : j.items()) {
+        try {
+            if (k == "shader") detail::LoadString(m->shader, v);
+            else if (k == "color") { Color c; detail::LoadColor(c, v); m->colors["_Color"] = c; }
+            else if (k == "texture") detail::LoadString(m->texture, v);
+            else if (k == "colors") {
+                if (!v.is_object()) throw SceneError("\"colors\" must be an object");
+                for (auto& [ck, cv] : v.items()) { Color c; detail::LoadColor(c, cv); m->colors[ck] = c; }
+            } else if (k == "floats") {
+                if (!v.is_object()) throw SceneError("\"floats\" must be an object");
+                for (auto& [fk, fv] : v.items()) { float f = 0; detail::LoadFloat(f, fv); m->floats[fk] = f; }
+            } else if (k == "keywords") {
+                if (!v.is_array()) throw SceneError("\"keywords\" must be an array");
+                for (auto& kw : v) m->keywords.insert(kw.get<std::string>());
+            } else throw SceneError("unknown key \"" + k + "\"");
+        } catch (const SceneError& e) {
+            throw SceneError("material \"" + name + "\": " + e.what());
+        } catch (const Json::exception& e) {
+            throw SceneError("material \"" + name + "\": " + e.what());
+        }
+    }
+    return m;
+}
+
+void DropStaged(GameObject& go) {
+    for (auto& ch : go.children()) DropStaged(*ch);
+    for (auto& c : go.components())
+        if (c->typeInfo()) c->typeInfo()->DropReferences(*c);
+}
+
+}  // namespace
+
+std::shared_ptr<Scene> ParseScene(const std::string& text, const std::string& file, World& world, std::string* error) {
+    auto scene = std::make_shared<Scene>();
+    scene->file = file;
+    std::vector<Ref<GameObject>> built;
+    try {
+        Json j = Json::parse(text);
+        if (!j.is_object()) throw SceneError("the scene must be a JSON object");
+        for (auto& [k, v] : j.items())
+            if (k != "name" && k != "materials" && k != "templates" && k != "objects") throw SceneError("unknown key \"" + k + "\"");
+        scene->name = j.value("name", file);
+        if (j.contains("materials")) {
+            if (!j["materials"].is_object()) throw SceneError("\"materials\" must be an object");
+            for (auto& [name, mj] : j["materials"].items()) scene->materials[name] = ParseMaterial(name, mj);
+        }
+        Builder b{world, *scene, {}};
+        // Pass 1: every object and component, with constructor defaults.
+        std::vector<std::pair<size_t, IdMap>> templateIds;
+        if (j.contains("templates")) {
+            if (!j["templates"].is_object()) throw SceneError("\"templates\" must be an object");
+            for (auto& [name, tj] : j["templates"].items()) {
+                IdMap ids;
+                size_t from = b.pending.size();
+                auto root = b.build(tj, ids, "templates/" + name);
+                built.push_back(root);
+                scene->templates[name] = Template{root, name};
+                templateIds.emplace_back(from, std::move(ids));
+            }
+        }
+        IdMap sceneIds;
+        size_t sceneFrom = b.pending.size();
+        if (j.contains("objects")) {
+            if (!j["objects"].is_array()) throw SceneError("\"objects\" must be an array");
+            for (auto& oj : j["objects"]) {
+                auto root = b.build(oj, sceneIds, "objects");
+                built.push_back(root);
+                scene->roots.push_back(root);
+            }
+        }
+        // Pass 2: field values, now that every reference can be resolved.
+        for (size_t t = 0; t < templateIds.size(); ++t) {
+            size_t to = t + 1 < templateIds.size() ? templateIds[t + 1].first : sceneFrom;
+            std::vector<Pending> slice(b.pending.begin() + long(templateIds[t].first), b.pending.begin() + long(to));
+            Builder tb{world, *scene, std::move(slice)};
+            tb.applyFields(0, &templateIds[t].second, &sceneIds, file);
+        }
+        {
+            std::vector<Pending> slice(b.pending.begin() + long(sceneFrom), b.pending.end());
+            Builder sb{world, *scene, std::move(slice)};
+            sb.applyFields(0, &sceneIds, nullptr, file);
+        }
+        return scene;
+    } catch (const SceneError& e) {
+        *error = file + ": " + e.what();
+    } catch (const Json::exception& e) {
+        *error = file + ": " + e.what();
+    }
+    for (auto& r : built) DropStaged(*r);
+    return nullptr;
+}
+
+void ReleaseScene(Scene& scene) {
+    for (auto& [name, t] : scene.templates)
+        if (t.root) DropStaged(*t.root);
+    for (auto& r : scene.roots) DropStaged(*r);
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// A perspective camera looking along its forward (+z) axis.
+#include "engine/core/Object.h"
+#include "engine/core/Registry.h"
+
+namespace engine {
+
+class Camera : public Component {
+public:
+    float fieldOfView = 40.0f;  // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 200.0f;
+    Color clearColor{0.1f, 0.1f, 0.15f, 1};
+    bool isMain = true;
+
+    // Pixels (origin bottom left) to viewport units (0..1 across the screen).
+    Vec2 ScreenToViewportPoint(Vec2 pixels) const;
+    // World point to pixels; z of the result is the distance along the view axis.
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    // A ray from the camera through a pixel: origin and unit direction.
+    void ScreenPointToRay(Vec2 pixels, Vec3& origin, Vec3& dir) const;
+    float aspect() const;
+    static void Reflect(TypeBuilder<Camera>& t);
+};
+
+// A box collider for presses, centred on the object in its local frame.
+class BoxCollider : public Component {
+public:
+    Vec3 center{0, 0, 0};
+    Vec3 size{1, 1, 1};
+    // Distance along the ray to the box, or a negative value if the ray misses it.
+    float Raycast(Vec3 origin, Vec3 dir) const;
+    static void Reflect(TypeBuilder<BoxCollider>& t);
+};
+
+}  // namespace engine

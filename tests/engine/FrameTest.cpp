@@ -1,0 +1,317 @@
+// The frame contract, routine waits, destruction and presence, and template copies.
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/render/EngineTypes.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* gEvents = nullptr;
+void Note(const std::string& e) {
+    if (gEvents) gEvents->push_back(e);
+}
+
+// Records every callback and drives one routine per kind of wait.
+class Recorder : public Component {
+public:
+    std::string tag = "r";
+    Ref<GameObject> partner;
+    Ref<Recorder> peer;
+    int counter = 0;
+    void Awake() override { Note(tag + ".Awake"); }
+    void OnEnable() override { Note(tag + ".OnEnable"); }
+    void Start() override { Note(tag + ".Start"); }
+    void Update() override { Note(tag + ".Update"); }
+    void LateUpdate() override { Note(tag + ".LateUpdate"); }
+    void OnDisable() override { Note(tag + ".OnDisable"); }
+    void OnDestroy() override { Note(tag + ".OnDestroy"); }
+    void OnMouseDown() override { Note(tag + ".Press"); }
+    void Bump() { ++counter; Note(tag + ".Bump"); }
+    static void Reflect(TypeBuilder<Recorder>& t) {
+        t.field("tag", &Recorder::tag).field("partner", &Recorder::partner).field("peer", &Recorder::peer)
+            .field("counter", &Recorder::counter);
+        t.op("Bump", &Recorder::Bump);
+    }
+};
+
+Routine NextFrameThenEnd(std::string tag) {
+    Note(tag + ".step0");
+    co_await WaitNextFrame();
+    Note(tag + ".afterNextFrame");
+    co_await WaitEndOfFrame();
+    Note(tag + ".afterEndOfFrame");
+}
+
+// Coroutine lambdas must not capture (the lambda dies before the routine); these take
+// what they touch as parameters, which live in the routine's frame.
+Routine DestroyThenWatch(Ref<GameObject> victim, bool& presentAtEnd, int& resumes) {
+    Destroy(victim);
+    for (int i = 0; i < 3; ++i) {
+        co_await WaitEndOfFrame();
+        presentAtEnd = Present(victim);
+        ++resumes;
+    }
+}
+Routine AfterGameSeconds(World& w, double s, double& doneAt) { co_await WaitSeconds(s); doneAt = w.time.realtime; }
+Routine AfterRealSeconds(World& w, double s, double& doneAt) { co_await WaitRealSeconds(s); doneAt = w.time.realtime; }
+Routine AfterFlag(bool& flag, int& after) { co_await WaitUntil([&flag] { return flag; }); ++after; }
+Routine CountForever(int& steps) { for (;;) { ++steps; co_await WaitNextFrame(); } }
+Routine StopSelf(RoutineHandle& self, int& afterStop) {
+    co_await WaitNextFrame();
+    self.Stop();
+    ++afterStop;  // the rest of the step still runs
+    co_await WaitNextFrame();
+    ++afterStop;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterEngineTypes();
+        Registry::Get().Register<Recorder>("Recorder");
+        gEvents = &events;
+        Log::SetSink(nullptr);
+        Log::ClearCapture();
+    }
+    void TearDown() override { gEvents = nullptr; }
+    Ref<Recorder> Make(World& w, const std::string& tag, GameObject* parent = nullptr) {
+        auto go = w.CreateObject(tag, parent);
+        auto r = go->AddComponent<Recorder>();
+        r->tag = tag;
+        return r;
+    }
+    std::vector<std::string> events;
+    static constexpr double kDt = 1.0 / 60.0;
+};
+
+TEST_F(EngineTest, FrameRunsCallbacksInContractOrder) {
+    World w;
+    auto a = Make(w, "a");
+    // Awake and OnEnable run at creation (with the constructor's tag, before it was set).
+    events.clear();
+    w.Frame(kDt);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate"}));
+    events.clear();
+    a->StartRoutine(NextFrameThenEnd("co"));
+    EXPECT_EQ(events, (std::vector<std::string>{"co.step0"})) << "the first step runs inside the start call";
+    events.clear();
+    Destroy(a->gameObjectRef());
+    w.Frame(kDt);
+    // Routine of a destroyed owner: the destruction takes effect after the routine phase.
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Update", "co.afterNextFrame", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(EngineTest, EndOfFrameResumesAfterDestructionsOncePerFrame) {
+    World w;
+    auto a = Make(w, "a");
+    w.Frame(kDt);
+    auto victim = w.CreateObject("victim");
+    bool presentAtEnd = true;
+    int resumes = 0;
+    a->StartRoutine(DestroyThenWatch(victim, presentAtEnd, resumes));
+    w.Frame(kDt);
+    EXPECT_FALSE(presentAtEnd) << "destructions take effect before end-of-frame routines";
+    EXPECT_EQ(resumes, 1);
+    w.Frame(kDt);
+    EXPECT_EQ(resumes, 2);
+}
+
+TEST_F(EngineTest, WaitsInGameTimeStopAtTimeScaleZeroRealTimeGoesOn) {
+    World w;
+    auto a = Make(w, "a");
+    double gameDone = -1, realDone = -1;
+    a->StartRoutine(AfterGameSeconds(w, 0.5, gameDone));
+    a->StartRoutine(AfterRealSeconds(w, 0.5, realDone));
+    w.time.timeScale = 0;
+    for (int i = 0; i < 60; ++i) w.Frame(kDt);
+    EXPECT_LT(gameDone, 0) << "game time stands still at scale 0";
+    EXPECT_NEAR(realDone, 0.5, kDt + 1e-9);
+    w.time.timeScale = 1;
+    for (int i = 0; i < 40; ++i) w.Frame(kDt);
+    EXPECT_NEAR(gameDone, 1.0 + 0.5, kDt + 1e-9);
+}
+
+TEST_F(EngineTest, WaitUntilAndNextFrame) {
+    World w;
+    auto a = Make(w, "a");
+    bool flag = false;
+    int after = 0;
+    a->StartRoutine(AfterFlag(flag, after));
+    w.Frame(kDt);
+    w.Frame(kDt);
+    EXPECT_EQ(after, 0);
+    flag = true;
+    w.Frame(kDt);
+    EXPECT_EQ(after, 1);
+}
+
+TEST_F(EngineTest, StoppedRoutineNeverResumesAndSelfStopEndsAtNextWait) {
+    World w;
+    auto a = Make(w, "a");
+    int steps = 0;
+    auto h = a->StartRoutine(CountForever(steps));
+    w.Frame(kDt);
+    EXPECT_EQ(steps, 2);
+    h.Stop();
+    EXPECT_FALSE(h.running());
+    w.Frame(kDt);
+    EXPECT_EQ(steps, 2);
+
+    RoutineHandle self;
+    int afterStop = 0;
+    self = a->StartRoutine(StopSelf(self, afterStop));
+    w.Frame(kDt);
+    w.Frame(kDt);
+    EXPECT_EQ(afterStop, 1);
+}
+
+TEST_F(EngineTest, RoutinesDieWithTheirComponent) {
+    World w;
+    auto a = Make(w, "a");
+    int steps = 0;
+    auto h = a->StartRoutine(CountForever(steps));
+    Destroy(a->gameObjectRef());
+    w.Frame(kDt);
+    int seen = steps;
+    w.Frame(kDt);
+    EXPECT_EQ(steps, seen);
+    EXPECT_FALSE(h.running());
+}
+
+TEST_F(EngineTest, DestructionTakesEffectAtEndOfFrameAndKeepsFieldsReadable) {
+    World w;
+    auto parent = Make(w, "p");
+    auto child = Make(w, "c", &parent->gameObject());
+    child->counter = 7;
+    w.Frame(kDt);
+    Destroy(parent->gameObjectRef());
+    EXPECT_TRUE(Present(child)) << "until the end of the frame the object exists";
+    EXPECT_TRUE(Present(parent->gameObjectRef()));
+    w.Frame(kDt);
+    EXPECT_FALSE(Present(child)) << "children go with their parent";
+    EXPECT_FALSE(Present(parent->gameObjectRef()));
+    EXPECT_EQ(child->counter, 7) << "plain fields stay readable";
+    EXPECT_TRUE(w.roots().empty());
+}
+
+TEST_F(EngineTest, DelayedCallByNameAfterGameSeconds) {
+    World w;
+    auto a = Make(w, "a");
+    w.Frame(kDt);
+    a->Invoke("Bump", 0.5);
+    for (int i = 0; i < 29; ++i) w.Frame(kDt);
+    EXPECT_EQ(a->counter, 0);
+    for (int i = 0; i < 2; ++i) w.Frame(kDt);
+    EXPECT_EQ(a->counter, 1);
+}
+
+TEST_F(EngineTest, InactiveObjectsGetNoUpdateAndStartWhenActivated) {
+    World w;
+    auto a = Make(w, "a");
+    a->gameObject().SetActive(false);
+    events.clear();
+    w.Frame(kDt);
+    EXPECT_TRUE(events.empty()) << "an inactive object neither starts nor updates";
+    events.clear();
+    a->gameObject().SetActive(true);
+    w.Frame(kDt);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(EngineTest, ReparentingKeepsWorldPose) {
+    World w;
+    auto p = w.CreateObject("p");
+    p->SetLocalPosition({2, 0, 1});
+    p->SetLocalEulerAngles({0, 90, 0});
+    auto c = w.CreateObject("c");
+    c->SetPosition({3, 1, 1});
+    c->SetParent(p.get(), true);
+    EXPECT_NEAR(c->position().x, 3, 1e-5);
+    EXPECT_NEAR(c->position().y, 1, 1e-5);
+    EXPECT_NEAR(c->position().z, 1, 1e-5);
+    // +90 about y turns +z toward +x: the local offset (1,1,0) in world is (0,1,-1) rotated back.
+    EXPECT_NEAR(c->localPosition().x, 0, 1e-5);
+    EXPECT_NEAR(c->localPosition().z, 1, 1e-5);
+    c->SetParent(nullptr, true);
+    EXPECT_NEAR(c->localPosition().x, 3, 1e-5);
+}
+
+TEST_F(EngineTest, TemplateCopiesRemapInnerReferencesAndCarryCurrentValues) {
+    World w;
+    const char* text = R"({
+      "templates": { "T": { "name": "Root", "id": "root",
+          "components": [ { "type": "Recorder", "fields": { "tag": "t", "partner": "#inner", "peer": "#inner" } } ],
+          "children": [ { "name": "Inner", "id": "inner", "components": [ { "type": "Recorder", "fields": { "tag": "i" } } ] } ] } },
+      "objects": [ { "name": "Outside", "id": "out", "components": [ { "type": "Recorder", "fields": { "tag": "o" } } ] } ]
+    })";
+    std::string err;
+    auto scene = ParseScene(text, "inline.json", w, &err);
+    ASSERT_TRUE(scene) << err;
+    auto tmpl = scene->templates.at("T").root;
+    tmpl->GetComponent<Recorder>()->counter = 42;  // changed after load: copies carry it
+    auto copy = w.Instantiate(tmpl);
+    auto rc = copy->GetComponent<Recorder>();
+    ASSERT_TRUE(rc);
+    EXPECT_EQ(rc->counter, 42);
+    ASSERT_TRUE(rc->partner);
+    EXPECT_NE(rc->partner.get(), tmpl->Find("Inner")) << "inner references point into the copy";
+    EXPECT_EQ(rc->partner.get(), copy->Find("Inner"));
+    EXPECT_EQ(rc->peer.get(), copy->Find("Inner")->GetComponent<Recorder>().get());
+    EXPECT_TRUE(copy->live());
+    EXPECT_FALSE(tmpl->live());
+    ReleaseScene(*scene);
+}
+
+struct BadScene {
+    const char* json;
+    const char* mentions;
+};
+
+TEST_F(EngineTest, BadSceneFilesFailWholeAndNameTheItem) {
+    const BadScene cases[] = {
+        {R"({"objects":[{"name":"A","components":[{"type":"NoSuchThing"}]}]})", "unknown component \"NoSuchThing\""},
+        {R"({"objects":[{"name":"A","components":[{"type":"Recorder","fields":{"nope":1}}]}]})", "unknown field \"nope\""},
+        {R"({"objects":[{"name":"A","components":[{"type":"Recorder","fields":{"partner":"#ghost"}}]}]})", "unknown reference \"#ghost\""},
+        {R"({"objects":[{"name":"A","components":[{"type":"Button","fields":{"onClick":[{"target":"#b","op":"Fly"}]}}]},
+                        {"name":"B","id":"b","components":[{"type":"Recorder"}]}]})", "unknown operation \"Fly\""},
+        {R"({"objects":[{"name":"A","components":[{"type":"Recorder","fields":{"counter":"x"}}]}]})", "counter"},
+        {R"({"objects":[{"name":"A","colour":1}]})", "unknown key \"colour\""},
+        {R"({"objects":[ )", "bad.json"},
+    };
+    for (auto& c : cases) {
+        World w;
+        std::string err;
+        auto scene = ParseScene(c.json, "bad.json", w, &err);
+        EXPECT_FALSE(scene) << c.json;
+        EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
+        EXPECT_NE(err.find("bad.json"), std::string::npos) << err;
+        EXPECT_TRUE(w.roots().empty()) << "nothing is half-built";
+    }
+}
+
+TEST_F(EngineTest, BindingsCallOperationsByName) {
+    World w;
+    auto a = Make(w, "a");
+    Binding b{a->gameObjectRef(), "Bump", {}};
+    EXPECT_TRUE(b.Invoke());
+    EXPECT_EQ(a->counter, 1);
+    Binding missing{a->gameObjectRef(), "Nope", {}};
+    EXPECT_FALSE(missing.Invoke());
+}
+
+TEST_F(EngineTest, PressOnObjectRunsBeforeUpdates) {
+    World w;
+    auto a = Make(w, "a");
+    w.Frame(kDt);
+    events.clear();
+    w.PressObject(&a->gameObject());
+    w.Frame(kDt);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Press", "a.Update", "a.LateUpdate"}));
+}
+
+}  // namespace
