@@ -117,7 +117,7 @@ std::optional<std::string> Database::CheckAndPrepare() {
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         if (!verdict.empty()) verdict += "; ";
-        verdict += text ? text : "";
+        for (const char* c = text ? text : ""; *c; ++c) verdict += *c == '\n' ? ' ' : *c;  // one log line
         rc = SQLITE_OK;
     }
     sqlite3_finalize(stmt);
