@@ -96,7 +96,7 @@ std::optional<LevelSource> ParseLevelText(std::string_view text, std::string_vie
     std::vector<size_t> rowLines;
 
     size_t lineNo = 0;
-    for (size_t pos = 0; pos <= text.size();) {
+    for (size_t pos = 0; pos < text.size();) {
         size_t nl = text.find('\n', pos);
         if (nl == std::string_view::npos) nl = text.size();
         std::string_view line = TrimRight(text.substr(pos, nl - pos));
@@ -149,7 +149,7 @@ std::optional<LevelSource> ParseLevelText(std::string_view text, std::string_vie
             return fail(lineNo, start + 1, "unknown line '" + std::string(key) + "' (expected level, moves, grid or a # comment)");
         }
     }
-    if (!inGrid) return fail(lineNo, 1, "no 'grid' line");
+    if (!inGrid) return fail(lineNo ? lineNo : 1, 1, "no 'grid' line");
     if (rows.empty()) return fail(gridLine, 1, "the grid has no rows");
     if (!levelNum) levelNum = LevelNumberFromFileName(fileName);
     if (!levelNum) return fail(1, 1, "no level number: add a 'level N' line or name the file LevelN.txt");
