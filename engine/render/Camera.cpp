@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "engine/render/CommandBuffer.h"
 
 namespace engine {
 
@@ -35,6 +36,14 @@ void Camera::ScreenPointToRay(Vec2 p, Vec3& origin, Vec3& dir) const {
     Vec3 local{nx * t * aspect(), ny * t, 1};
     origin = gameObject().position();
     dir = (gameObject().rotation() * local).normalized();
+}
+
+void Camera::AddCommandBuffer(CameraEvent, const Ref<CommandBuffer>& buf) {
+    if (buf) beforeLighting_.push_back(buf);
+}
+
+void Camera::RemoveCommandBuffer(CameraEvent, const Ref<CommandBuffer>& buf) {
+    std::erase(beforeLighting_, buf);
 }
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {

@@ -1,9 +1,15 @@
 #pragma once
 // A perspective camera looking along its forward (+z) axis.
+#include <vector>
+
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 
 namespace engine {
+
+class CommandBuffer;
+// Points of a camera's frame at which attached command lists run.
+enum class CameraEvent { BeforeLighting };
 
 class Camera : public Component {
 public:
@@ -20,7 +26,14 @@ public:
     // A ray from the camera through a pixel: origin and unit direction.
     void ScreenPointToRay(Vec2 pixels, Vec3& origin, Vec3& dir) const;
     float aspect() const;
+    // Command lists replayed every frame at the given point, in the order attached.
+    void AddCommandBuffer(CameraEvent evt, const Ref<CommandBuffer>& buf);
+    void RemoveCommandBuffer(CameraEvent evt, const Ref<CommandBuffer>& buf);
+    const std::vector<Ref<CommandBuffer>>& commandBuffers(CameraEvent) const { return beforeLighting_; }
     static void Reflect(TypeBuilder<Camera>& t);
+
+private:
+    std::vector<Ref<CommandBuffer>> beforeLighting_;
 };
 
 // A box collider for presses, centred on the object in its local frame.

@@ -1,0 +1,107 @@
+#include "presentation/BloomEngine.h"
+
+#include "engine/render/MeshRenderer.h"
+#include "presentation/BloomRegistry.h"
+#include "presentation/SelectiveBloom.h"
+
+namespace lamplight {
+
+using engine::Graphics;
+using engine::RenderTexture;
+
+void BloomEngine::Add(SelectiveBloom* glow) {
+    if (auto* reg = BloomRegistry::Instance()) reg->Add(glow);
+}
+
+void BloomEngine::Remove(SelectiveBloom* glow) {
+    if (auto* reg = BloomRegistry::Instance()) reg->Remove(glow);
+}
+
+void BloomEngine::OnEnable() {
+    if (auto* reg = BloomRegistry::Instance()) reg->Subscribe(this, [this] { OnGlowObjectsChanged(); });
+    SetupIfNecessary();
+}
+
+void BloomEngine::OnDisable() {
+    if (auto* reg = BloomRegistry::Instance()) reg->Unsubscribe(this);
+    Reset();
+}
+
+void BloomEngine::OnGlowObjectsChanged() {
+    Reset();
+    SetupIfNecessary();
+}
+
+void BloomEngine::Reset() {
+    if (!_buffer) return;
+    if (_camera) _camera->RemoveCommandBuffer(engine::CameraEvent::BeforeLighting, _buffer);
+    _buffer->Release();
+    _buffer = nullptr;
+}
+
+void BloomEngine::SetupIfNecessary() {
+    if (!_camera) _camera = GetComponent<engine::Camera>();
+    if (!_buffer) BuildCommand();
+    SetupMaterial();
+}
+
+void BloomEngine::SetupMaterial() {
+    if (_material) return;
+    if (const auto* shader = engine::Shader::Find("Custom/Bloom")) {
+        _material = std::make_shared<engine::Material>();
+        _material->name = "Bloom";
+        _material->shader = shader->name;
+    }
+}
+
+void BloomEngine::BuildCommand() {
+    ++builds_;
+    _buffer = std::make_shared<engine::CommandBuffer>();
+    _buffer->name = "Selective Bloom";
+    const int glowMap = engine::Shader::PropertyToID("_GlowMap");
+    _buffer->GetTemporaryRT(glowMap, -1, -1, 24, engine::FilterMode::Bilinear);
+    _buffer->SetRenderTarget(glowMap);
+    _buffer->ClearRenderTarget(true, true, engine::Color{0, 0, 0, 1});
+
+    std::vector<engine::Ref<SelectiveBloom>> objects;
+    if (auto* reg = BloomRegistry::Instance()) objects = reg->Objects();
+    const auto* emission = engine::Shader::Find("Custom/Emission");
+    for (auto& glow : objects) {
+        auto renderer = glow->gameObject().GetComponent<engine::MeshRenderer>();
+        engine::Ref<engine::Material> mat;
+        if (emission) {
+            mat = std::make_shared<engine::Material>();
+            mat->name = "Glow " + glow->gameObject().name;
+            mat->shader = emission->name;
+            mat->SetColor("_BloomColor", glow->Color);
+            mat->SetFloat("_Strength", glow->Strength);
+        }
+        if (renderer && mat) _buffer->DrawRenderer(renderer, mat, 0, -1);
+    }
+    _buffer->SetGlobalTexture(glowMap, glowMap);
+    if (_camera) _camera->AddCommandBuffer(engine::CameraEvent::BeforeLighting, _buffer);
+}
+
+void BloomEngine::OnRenderImage(RenderTexture* src, RenderTexture* dst) {
+    SetupMaterial();
+    if (!_material || !src) {
+        Graphics::Blit(src, dst);
+        return;
+    }
+    _material->SetFloat("_Radius", Radius);
+    _material->SetFloat("_Step", Step);
+    RenderTexture* a = RenderTexture::GetTemporary(src->width / 4, src->height / 4, 0);
+    RenderTexture* b = RenderTexture::GetTemporary(src->width / 4, src->height / 4, 0);
+    Graphics::Blit(src, dst, _material.get(), 2);
+    Graphics::Blit(src, a, _material.get(), 0);
+    Graphics::Blit(a, b, _material.get(), 1);
+    Graphics::Blit(b, dst, _material.get(), 3);
+    RenderTexture::ReleaseTemporary(a);
+    RenderTexture::ReleaseTemporary(b);
+}
+
+void BloomEngine::Reflect(engine::TypeBuilder<BloomEngine>& t) {
+    t.field("Radius", &BloomEngine::Radius).field("Step", &BloomEngine::Step);
+}
+
+}  // namespace lamplight

@@ -1,0 +1,45 @@
+#pragma once
+// On the camera: keeps the command list that draws the glow objects into the glow map,
+// rebuilds it when the set of glow objects changes, and spreads the map into a halo.
+#include "engine/core/Object.h"
+#include "engine/core/Registry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+
+namespace lamplight {
+
+class SelectiveBloom;
+
+class BloomEngine : public engine::Component, public engine::ImageEffect {
+public:
+    float Radius = 4;
+    float Step = 1;
+
+    // Forward to the registry; nothing happens when none is available.
+    static void Add(SelectiveBloom* glow);
+    static void Remove(SelectiveBloom* glow);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnRenderImage(engine::RenderTexture* src, engine::RenderTexture* dst) override;
+
+    const engine::Ref<engine::CommandBuffer>& buffer() const { return _buffer; }
+    int buildCount() const { return builds_; }
+    static void Reflect(engine::TypeBuilder<BloomEngine>& t);
+
+private:
+    void OnGlowObjectsChanged();
+    void Reset();
+    void SetupIfNecessary();
+    void SetupMaterial();
+    void BuildCommand();
+
+    engine::Ref<engine::Material> _material;
+    engine::Ref<engine::CommandBuffer> _buffer;
+    engine::Ref<engine::Camera> _camera;
+    int builds_ = 0;
+};
+
+}  // namespace lamplight

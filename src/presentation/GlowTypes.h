@@ -1,0 +1,5 @@
+#pragma once
+namespace lamplight {
+// Registers SelectiveBloom, BloomRegistry and BloomEngine with the component registry.
+void RegisterPresentationGlow();
+}  // namespace lamplight
