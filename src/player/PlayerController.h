@@ -5,16 +5,9 @@
 #include "engine/core/Registry.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Effects.h"
+#include "engine/platform/Haptics.h"
 
 namespace lamplight {
-
-// Selection-type haptic ticks; the platform decides what a tick does.
-class Haptics {
-public:
-    static void Selection();
-    static int count();  // ticks given in this run (tests and the runner's dump read it)
-    static void Reset();
-};
 
 class PlayerController : public engine::Component {
 public:

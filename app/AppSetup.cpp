@@ -1,0 +1,319 @@
+#include "AppSetup.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/platform/OpenUrl.h"
+#include "engine/platform/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/render/EngineTypes.h"
+#include "engine/storage/Preferences.h"
+#include "engine/storage/SaveStore.h"
+#include "engine/ui/Widgets.h"
+#include "game/GameManager.h"
+#include "game/GameTypes.h"
+#include "level/PlayerData.h"
+
+#ifndef LAMPLIGHT_RESOURCE_DIR
+#define LAMPLIGHT_RESOURCE_DIR "resources"
+#endif
+
+namespace lamplight::app {
+
+const char* UsageText() {
+    return "usage: lamplight [--headless] [options]\n"
+           "  --headless            run without a window, at a fixed step, as fast as possible\n"
+           "  --data-dir DIR        the data folder (save store, preferences, event log)\n"
+           "  --levels DIR          read level resources from DIR instead of the shipped ones\n"
+           "  --resources DIR       the packed resources folder\n"
+           "  --seed N              seed of the random generator (runs repeat exactly)\n"
+           "  --dt SECONDS          the fixed step (default 1/60)\n"
+           "  --scene splash|main   the first scene (default splash)\n"
+           "  --script FILE         input script (see README)\n"
+           "  --run SECONDS         run this much game time, then quit\n"
+           "  --dump FILE           write the state as JSON at the end\n"
+           "  --debug-keys          read the Delete and P keys (on when headless)\n"
+           "  --screenshot FILE     render and write a PNG at --at SECONDS [--size WxH]\n"
+           "  --bench-frames N      render N frames and print frame-time figures\n";
+}
+
+bool ParseOptions(int argc, char** argv, AppOptions& o, std::string* error, bool* help) {
+    *help = false;
+    auto need = [&](int& i, const char* name) -> const char* {
+        if (i + 1 >= argc) {
+            *error = std::string(name) + " needs a value";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    auto number = [&](const char* text, const char* name, double& out) {
+        char* end = nullptr;
+        out = std::strtod(text, &end);
+        if (!end || *end || end == text) {
+            *error = std::string(name) + ": not a number: " + text;
+            return false;
+        }
+        return true;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        const char* v = nullptr;
+        double d = 0;
+        if (a == "--help" || a == "-h") { *help = true; return true; }
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--debug-keys") o.debugKeys = true;
+        else if (a == "--data-dir") { if (!(v = need(i, "--data-dir"))) return false; o.dataDir = v; }
+        else if (a == "--levels") { if (!(v = need(i, "--levels"))) return false; o.levelsDir = v; }
+        else if (a == "--resources") { if (!(v = need(i, "--resources"))) return false; o.resourceDir = v; }
+        else if (a == "--script") { if (!(v = need(i, "--script"))) return false; o.script = v; }
+        else if (a == "--dump") { if (!(v = need(i, "--dump"))) return false; o.dumpFile = v; }
+        else if (a == "--screenshot") { if (!(v = need(i, "--screenshot"))) return false; o.screenshot = v; }
+        else if (a == "--scene") {
+            if (!(v = need(i, "--scene"))) return false;
+            o.scene = v;
+            if (o.scene != "splash" && o.scene != "main") { *error = "--scene: splash or main"; return false; }
+        } else if (a == "--seed") {
+            if (!(v = need(i, "--seed"))) return false;
+            char* end = nullptr;
+            unsigned long long s = std::strtoull(v, &end, 10);
+            if (!end || *end) { *error = std::string("--seed: not a number: ") + v; return false; }
+            o.seed = s;
+        } else if (a == "--dt") {
+            if (!(v = need(i, "--dt")) || !number(v, "--dt", d)) return false;
+            if (!(d > 0 && d <= 1)) { *error = "--dt: between 0 and 1 second"; return false; }
+            o.dt = d;
+        } else if (a == "--run") {
+            if (!(v = need(i, "--run")) || !number(v, "--run", d)) return false;
+            o.runSeconds = d;
+        } else if (a == "--at") {
+            if (!(v = need(i, "--at")) || !number(v, "--at", d)) return false;
+            o.at = d;
+        } else if (a == "--bench-frames") {
+            if (!(v = need(i, "--bench-frames")) || !number(v, "--bench-frames", d)) return false;
+            o.benchFrames = int(d);
+        } else if (a == "--size") {
+            if (!(v = need(i, "--size"))) return false;
+            int w = 0, h = 0;
+            if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
+                *error = std::string("--size: WxH, got ") + v;
+                return false;
+            }
+            o.width = w;
+            o.height = h;
+        } else {
+            *error = "unknown option " + a;
+            return false;
+        }
+    }
+    if (o.headless) o.debugKeys = true;
+    return true;
+}
+
+// ---- session --------------------------------------------------------------------------
+
+Session::Session(AppOptions opts) : opts_(std::move(opts)) {}
+Session::~Session() {
+    world_.reset();
+    GameManager::ResetStatics();
+}
+
+bool Session::Boot(std::string* error) {
+    RegisterGameTypes();
+    const char* envRes = std::getenv("LAMPLIGHT_RESOURCES");
+    engine::Resources::SetRoot(!opts_.resourceDir.empty() ? opts_.resourceDir : (envRes && *envRes ? envRes : LAMPLIGHT_RESOURCE_DIR));
+    engine::Resources::ClearOverrides();
+    if (!opts_.levelsDir.empty()) engine::Resources::SetOverride("Levels/", opts_.levelsDir);
+    if (!opts_.dataDir.empty()) engine::Paths::SetDataFolder(opts_.dataDir);
+    engine::Paths::EnsureDataFolder();
+    if (opts_.seed) engine::Random::Seed(*opts_.seed);
+    else if (!opts_.headless) engine::Random::Seed(std::random_device{}());
+    else engine::Random::Seed(0);
+    if (opts_.headless) engine::SetUrlRecorder([](const std::string& url) { engine::Log::Info("Open URL : " + url); });
+
+    engine::SaveStore::ResetDefault();
+    engine::Preferences::ResetDefault();
+    RegisterSaveTypes(engine::SaveStore::Default());
+    GameManager::debugKeys = opts_.debugKeys;
+    ApplyBuildSettings();
+
+    world_ = std::make_unique<engine::World>();
+    world_->screenWidth = opts_.width;
+    world_->screenHeight = opts_.height;
+    auto list = engine::Resources::LoadText("Scenes/BuildList");
+    std::vector<std::string> scenes;
+    if (list) {
+        try {
+            for (auto& s : nlohmann::json::parse(*list)) scenes.push_back(s.get<std::string>());
+        } catch (const std::exception& e) {
+            *error = std::string("Scenes/BuildList: ") + e.what();
+            return false;
+        }
+    }
+    if (scenes.size() < 2) {
+        *error = "Scenes/BuildList must name the splash and main scenes (resources at " + engine::Resources::Root() + ")";
+        return false;
+    }
+    world_->SetBuildList(scenes);
+    if (auto err = world_->LoadScene(opts_.scene == "main" ? 1 : 0)) {
+        *error = *err;
+        return false;
+    }
+    return true;
+}
+
+void Session::Restart() {
+    world_.reset();
+    GameManager::ResetStatics();
+    std::string err;
+    if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);
+}
+
+void Session::Frame(double dt) { world_->Frame(dt); }
+
+// ---- script ---------------------------------------------------------------------------
+
+bool ScriptPlayer::LoadFile(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read script " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Load(ss.str(), error);
+}
+
+bool ScriptPlayer::Load(const std::string& text, std::string* error) {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream ls(line);
+        Cmd c{{}, {}, n};
+        if (!(ls >> c.op)) continue;
+        for (std::string a; ls >> a;) c.args.push_back(a);
+        static const std::pair<const char*, size_t> kArity[] = {{"wait", 1}, {"frames", 1}, {"key", 1}, {"press", 2},
+                                                               {"move", 2}, {"release", 0}, {"swipe", 1}, {"tap", 1},
+                                                               {"dump", 1}, {"restart", 0}};
+        bool known = false;
+        for (auto& [op, arity] : kArity) {
+            if (c.op != op) continue;
+            known = true;
+            if (c.args.size() != arity) {
+                *error = "script line " + std::to_string(n) + ": " + c.op + " takes " + std::to_string(arity) + " argument(s)";
+                return false;
+            }
+        }
+        if (!known) {
+            *error = "script line " + std::to_string(n) + ": unknown command " + c.op;
+            return false;
+        }
+        if (c.op == "key" && engine::KeyFromName(c.args[0]) == engine::Key::Count) {
+            *error = "script line " + std::to_string(n) + ": unknown key " + c.args[0];
+            return false;
+        }
+        if (c.op == "swipe" && c.args[0] != "right" && c.args[0] != "left" && c.args[0] != "up" && c.args[0] != "down") {
+            *error = "script line " + std::to_string(n) + ": swipe right|left|up|down";
+            return false;
+        }
+        cmds_.push_back(std::move(c));
+    }
+    return true;
+}
+
+namespace {
+engine::Vec2 ToPixels(engine::World& w, const std::string& x, const std::string& y) {
+    return {float(std::atof(x.c_str())) * float(w.screenWidth), float(std::atof(y.c_str())) * float(w.screenHeight)};
+}
+}  // namespace
+
+void ScriptPlayer::queueSwipe(engine::World& w, const std::string& dir) {
+    float dx = dir == "right" ? 1.f : dir == "left" ? -1.f : 0.f;
+    float dy = dir == "up" ? 1.f : dir == "down" ? -1.f : 0.f;
+    auto at = [&](float f) { return engine::Vec2{(0.5f + dx * f) * float(w.screenWidth), (0.5f + dy * f) * float(w.screenHeight)}; };
+    // A press, a drag well beyond any swipe threshold over three frames, a release.
+    std::deque<Cmd> steps;
+    auto px = [](float v) { return std::to_string(v); };
+    steps.push_back({"@press", {px(at(0).x), px(at(0).y)}, 0});
+    for (float f : {0.1f, 0.2f, 0.3f}) steps.push_back({"@move", {px(at(f).x), px(at(f).y)}, 0});
+    steps.push_back({"release", {}, 0});
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) cmds_.push_front(*it);
+}
+
+bool ScriptPlayer::tap(engine::World& w, const std::string& name) {
+    engine::GameObject* go = w.FindObject(name);
+    if (!go) {
+        engine::Log::Warning("tap: no object named " + name);
+        return false;
+    }
+    if (auto b = go->GetComponent<engine::Button>()) {
+        b->Click();
+        return true;
+    }
+    if (auto t = go->GetComponent<engine::Toggle>()) {
+        t->Click();
+        return true;
+    }
+    // A scene object: press the pointer where it is on screen, and press its collider.
+    engine::Vec2 px{w.screenWidth * 0.5f, w.screenHeight * 0.5f};
+    if (auto* cam = w.mainCamera()) {
+        engine::Vec3 s = cam->WorldToScreenPoint(go->position());
+        if (s.z > 0) px = {s.x, s.y};
+    }
+    w.inputQueue.press(px);
+    w.PressObject(go);
+    cmds_.push_front({"release", {}, 0});
+    return true;
+}
+
+bool ScriptPlayer::Step(Session& s, double dt, const std::function<void(const std::string&)>& dump) {
+    auto runFrame = [&] { s.Frame(dt); };
+    if (pendingFrames_ > 0) {
+        --pendingFrames_;
+        runFrame();
+        return true;
+    }
+    if (pendingSeconds_ > 1e-9) {
+        pendingSeconds_ -= dt;
+        runFrame();
+        return true;
+    }
+    while (!cmds_.empty()) {
+        Cmd c = cmds_.front();
+        cmds_.pop_front();
+        auto& w = s.world();
+        if (c.op == "wait") {
+            pendingSeconds_ = std::atof(c.args[0].c_str());
+            if (pendingSeconds_ <= 1e-9) continue;
+            return Step(s, dt, dump);
+        }
+        if (c.op == "frames") {
+            pendingFrames_ = std::max(0, std::atoi(c.args[0].c_str()));
+            if (pendingFrames_ == 0) continue;
+            return Step(s, dt, dump);
+        }
+        if (c.op == "dump") { dump(c.args[0]); continue; }
+        if (c.op == "restart") { s.Restart(); continue; }
+        // Input commands are each followed by one frame.
+        if (c.op == "key") w.inputQueue.key(engine::KeyFromName(c.args[0]));
+        else if (c.op == "press") w.inputQueue.press(ToPixels(w, c.args[0], c.args[1]));
+        else if (c.op == "@press") w.inputQueue.press({float(std::atof(c.args[0].c_str())), float(std::atof(c.args[1].c_str()))});
+        else if (c.op == "move") w.inputQueue.move(ToPixels(w, c.args[0], c.args[1]));
+        else if (c.op == "@move") w.inputQueue.move({float(std::atof(c.args[0].c_str())), float(std::atof(c.args[1].c_str()))});
+        else if (c.op == "release") w.inputQueue.release();
+        else if (c.op == "swipe") { queueSwipe(w, c.args[0]); continue; }
+        else if (c.op == "tap") { if (!tap(w, c.args[0])) continue; }
+        runFrame();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace lamplight::app

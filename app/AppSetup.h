@@ -1,0 +1,83 @@
+#pragma once
+// What every front end shares: the command line, the game session (world, stores,
+// registrations, first scene) with its single per-frame function, and the input script.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+
+namespace lamplight::app {
+
+struct AppOptions {
+    bool headless = false;
+    std::string dataDir;       // --data-dir
+    std::string levelsDir;     // --levels
+    std::string resourceDir;   // --resources (default: the build's resources)
+    std::optional<uint64_t> seed;
+    double dt = 1.0 / 60.0;    // --dt
+    std::string scene = "splash";
+    std::string script;        // --script FILE
+    double runSeconds = -1;    // --run
+    std::string dumpFile;      // --dump
+    std::string screenshot;    // --screenshot FILE
+    double at = 0;             // --at SECONDS
+    int width = 720, height = 1280;  // --size WxH
+    int benchFrames = 0;       // --bench-frames N
+    bool debugKeys = false;    // --debug-keys (on by default when headless)
+};
+
+// Parses argv; false with a message for bad options. --help sets *help.
+bool ParseOptions(int argc, char** argv, AppOptions& out, std::string* error, bool* help);
+const char* UsageText();
+
+// One run of the game: owns the world. Restart() quits and starts again on the same data.
+class Session {
+public:
+    explicit Session(AppOptions opts);
+    ~Session();
+    // Registers types, points resources and stores at their folders, loads the first scene.
+    bool Boot(std::string* error);
+    void Restart();
+    // The single per-frame function every front end drives.
+    void Frame(double dt);
+    engine::World& world() { return *world_; }
+    const AppOptions& options() const { return opts_; }
+
+private:
+    AppOptions opts_;
+    std::unique_ptr<engine::World> world_;
+};
+
+// Plays a script of input commands against a session, one frame at a time.
+class ScriptPlayer {
+public:
+    // Lines: wait S | frames N | key NAME | press X Y | move X Y | release | swipe DIR |
+    //        tap NAME | dump FILE | restart   (X, Y in viewport units from the bottom left)
+    bool Load(const std::string& text, std::string* error);
+    bool LoadFile(const std::string& path, std::string* error);
+    // Runs queued commands until one needs frames; returns false when the script is over.
+    // `frame` is called to run each frame; `dump` writes a dump file.
+    bool Step(Session& s, double dt, const std::function<void(const std::string&)>& dump);
+    bool done() const { return cmds_.empty() && pendingFrames_ == 0; }
+
+private:
+    struct Cmd {
+        std::string op;
+        std::vector<std::string> args;
+        int line;
+    };
+    void queueSwipe(engine::World& w, const std::string& dir);
+    bool tap(engine::World& w, const std::string& name);
+    std::deque<Cmd> cmds_;
+    int pendingFrames_ = 0;
+    double pendingSeconds_ = 0;
+};
+
+// The state dump the headless runner writes (JSON).
+std::string DumpState(engine::World& w);
+
+}  // namespace lamplight::app

@@ -1,0 +1,12 @@
+#pragma once
+// The front ends of the game program; each drives Session::Frame.
+#include "AppSetup.h"
+
+namespace lamplight::app {
+int RunHeadless(const AppOptions& opts);
+#ifdef LAMPLIGHT_WITH_WINDOW
+int RunWindow(const AppOptions& opts);
+int RunScreenshot(const AppOptions& opts);
+int RunBenchFrames(const AppOptions& opts);
+#endif
+}  // namespace lamplight::app

@@ -1,0 +1,132 @@
+// The headless runner: the real scenes at a fixed step, as fast as the machine allows,
+// driven by an input script, with a JSON dump of the state.
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "AppSetup.h"
+#include "Frontends.h"
+#include "board/Block.h"
+#include "board/Pushable.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/OpenUrl.h"
+#include "engine/storage/Preferences.h"
+#include "engine/storage/SaveStore.h"
+#include "game/GameManager.h"
+#include "player/PlayerController.h"
+
+namespace lamplight::app {
+
+using nlohmann::json;
+using namespace engine;
+
+namespace {
+json V2(Vec2 v) { return json::array({v.x, v.y}); }
+json V3(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+json C4(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
+bool On(const Ref<GameObject>& go) { return go && go->activeInHierarchy(); }
+}  // namespace
+
+std::string DumpState(World& w) {
+    json d;
+    d["frame"] = w.time.frameCount;
+    d["time"] = w.time.time;
+    d["realtime"] = w.time.realtime;
+    d["qualityLevel"] = w.qualityLevel;
+    auto gm = GameManager::Instance;
+    d["scene"] = w.activeScene() ? w.activeScene()->name : "";
+    if (!Present(gm)) {
+        d["level"] = nullptr;
+        return d.dump(1);
+    }
+    d["level"] = gm->currentLevelNum;
+    d["canMove"] = gm->canMove;
+    d["vibrate"] = gm->vibrate;
+    d["didRate"] = gm->didRate;
+    if (auto p = gm->playerGo ? gm->playerGo->GetComponent<PlayerController>() : nullptr) {
+        d["player"] = {{"myPos", V2(p->myPos)}, {"midMove", p->midMove}, {"isWalking", p->isWalking},
+                       {"position", V3(p->gameObject().position())}, {"facing", p->gameObject().eulerAngles().y},
+                       {"haptics", Haptics::count()}};
+    }
+    if (gm->levelContainer) d["container"] = {{"position", V3(gm->levelContainer->position())}};
+    json tiles = json::array();
+    for (auto& b : GameManager::currentLevelBlocks) {
+        if (!b) continue;
+        tiles.push_back({{"myPos", V2(b->myPos)}, {"present", Present(b)}, {"isBlocker", b->isBlocker},
+                         {"position", V3(b->gameObject().position())}});
+    }
+    d["tiles"] = tiles;
+    json lamps = json::array();
+    for (auto& p : w.FindObjectsOfType<Pushable>()) {
+        json lamp = {{"myPos", V2(p->myPos)}, {"isLit", p->isLit}, {"ChangingColor", p->ChangingColor},
+                     {"position", V3(p->gameObject().position())}};
+        if (p->graphics)
+            if (auto mr = p->graphics->GetComponent<MeshRenderer>(); mr && mr->drawMaterial()) {
+                lamp["color"] = C4(mr->drawMaterial()->color());
+                lamp["emission"] = C4(mr->drawMaterial()->GetColor("_EmissionColor"));
+            }
+        lamps.push_back(lamp);
+    }
+    d["lamps"] = lamps;
+    d["progress"] = {{"fill", gm->progressBar ? gm->progressBar->fillAmount : 0.0f},
+                     {"percent", gm->progressBarPercent ? gm->progressBarPercent->text : ""}};
+    d["screens"] = {{"start", On(gm->gameStartScreen)}, {"levelComplete", On(gm->levelCompleteScreen)},
+                    {"moreLevels", On(gm->moreLevelsComingSoonScreen)}};
+    d["skipShown"] = gm->skipAnim ? gm->skipAnim->GetBool("Show") : false;
+    d["levelText"] = gm->levelDisplayText ? gm->levelDisplayText->text : "";
+    d["palette"] = {{"mainColor", C4(gm->chosenPalette.mainColor)}, {"basePushableColor", C4(gm->chosenPalette.basePushableColor)}};
+    json saved;
+    auto& store = SaveStore::Default();
+    if (auto pd = store.Exists("PlayerData") ? store.Load<PlayerData>("PlayerData") : std::nullopt)
+        saved["lastLevel"] = pd->lastLevel, saved["showAds"] = pd->showAds;
+    else
+        saved["lastLevel"] = nullptr, saved["showAds"] = nullptr;
+    if (auto v = store.Exists("Vibrate") ? store.LoadBool("Vibrate") : std::nullopt) saved["Vibrate"] = *v;
+    else saved["Vibrate"] = nullptr;
+    auto& prefs = Preferences::Default();
+    saved["didRate"] = prefs.HasKey("didRate") ? json(prefs.GetInt("didRate", 0)) : json(nullptr);
+    d["saved"] = saved;
+    d["openedUrls"] = OpenedUrls();
+    return d.dump(1);
+}
+
+int RunHeadless(const AppOptions& opts) {
+    Log::UseStdout();
+    Session session(opts);
+    std::string err;
+    if (!session.Boot(&err)) {
+        std::fprintf(stderr, "lamplight: %s\n", err.c_str());
+        return 1;
+    }
+    ScriptPlayer script;
+    if (!opts.script.empty() && !script.LoadFile(opts.script, &err)) {
+        std::fprintf(stderr, "lamplight: %s\n", err.c_str());
+        return 2;
+    }
+    auto writeDump = [&](const std::string& file) {
+        std::string text = DumpState(session.world());
+        if (file == "-" || file == "/dev/stdout") {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fputc('\n', stdout);
+            return;
+        }
+        std::ofstream out(file);
+        if (!out) Log::Error("Cannot write the dump " + file);
+        out << text << '\n';
+    };
+    double elapsed = 0;
+    while (script.Step(session, opts.dt, writeDump)) elapsed += opts.dt;
+    // Without a script, --run decides how long to play (3 seconds by default).
+    double total = opts.runSeconds >= 0 ? opts.runSeconds : (opts.script.empty() ? 3.0 : 0.0);
+    while (elapsed + 1e-9 < total) {
+        session.Frame(opts.dt);
+        elapsed += opts.dt;
+    }
+    if (!opts.dumpFile.empty()) writeDump(opts.dumpFile);
+    return 0;
+}
+
+}  // namespace lamplight::app
