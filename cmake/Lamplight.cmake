@@ -20,7 +20,13 @@ target_include_directories(lamplight_game PUBLIC ${LL_ROOT}/src)
 target_link_libraries(lamplight_game PUBLIC lamplight_engine)
 target_compile_definitions(lamplight_game PUBLIC
   LAMPLIGHT_LIBRARY_NAME="${LAMPLIGHT_LIBRARY_NAME}"
-  LAMPLIGHT_APP_ID="${LAMPLIGHT_APP_ID}")
+  LAMPLIGHT_APP_ID="${LAMPLIGHT_APP_ID}"
+  LAMPLIGHT_AD_APP_KEY="${LAMPLIGHT_AD_APP_KEY}"
+  LAMPLIGHT_ATTRIBUTION_DEV_KEY="${LAMPLIGHT_ATTRIBUTION_DEV_KEY}"
+  LAMPLIGHT_ATTRIBUTION_CALLBACK_OBJECT="${LAMPLIGHT_ATTRIBUTION_CALLBACK_OBJECT}"
+  LAMPLIGHT_STORE_URL="${LAMPLIGHT_STORE_URL}"
+  LAMPLIGHT_PRIVACY_URL="${LAMPLIGHT_PRIVACY_URL}"
+  LAMPLIGHT_TERMS_URL="${LAMPLIGHT_TERMS_URL}")
 
 # --- level tool
 file(GLOB LL_TOOL_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/tools/*.cpp)
@@ -52,14 +58,17 @@ foreach(src ${LL_SCENE_SOURCES})
 endforeach()
 add_custom_target(lamplight_resources ALL DEPENDS ${LL_LEVEL_OUTPUTS} ${LL_SCENE_OUTPUTS})
 
-# --- the game program (headless runner; window front end when enabled)
+# --- the game program: the session, runner and script (a library the tests share) plus
+# the front ends (headless always; the window front end when GL is available).
+add_library(lamplight_app STATIC ${LL_ROOT}/app/AppSetup.cpp ${LL_ROOT}/app/Headless.cpp)
+target_link_libraries(lamplight_app PUBLIC lamplight_game)
+target_include_directories(lamplight_app PUBLIC ${LL_ROOT}/app)
+target_compile_definitions(lamplight_app PRIVATE LAMPLIGHT_RESOURCE_DIR="${LL_RESOURCES}")
 file(GLOB LL_APP_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/app/*.cpp)
-if(LL_APP_SOURCES)
-  add_executable(lamplight ${LL_APP_SOURCES})
-  target_link_libraries(lamplight PRIVATE lamplight_game)
-  target_compile_definitions(lamplight PRIVATE LAMPLIGHT_RESOURCE_DIR="${LL_RESOURCES}")
-  add_dependencies(lamplight lamplight_resources)
-endif()
+list(REMOVE_ITEM LL_APP_SOURCES ${LL_ROOT}/app/AppSetup.cpp ${LL_ROOT}/app/Headless.cpp)
+add_executable(lamplight ${LL_APP_SOURCES})
+target_link_libraries(lamplight PRIVATE lamplight_app)
+add_dependencies(lamplight lamplight_resources)
 
 # --- tests: one executable per folder under tests/
 if(LAMPLIGHT_TESTS)
@@ -77,7 +86,7 @@ if(LAMPLIGHT_TESTS)
         if(mod STREQUAL "engine")
           target_link_libraries(test_${mod} PRIVATE lamplight_engine GTest::gtest GTest::gtest_main)
         else()
-          target_link_libraries(test_${mod} PRIVATE lamplight_game GTest::gtest GTest::gtest_main)
+          target_link_libraries(test_${mod} PRIVATE lamplight_app GTest::gtest GTest::gtest_main)
         endif()
         target_include_directories(test_${mod} PRIVATE ${LL_ROOT}/tests)
         target_compile_definitions(test_${mod} PRIVATE
