@@ -5,6 +5,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Effects.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TargetGroup.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine {
@@ -18,6 +20,8 @@ void RegisterEngineTypes() {
     r.Register<Animator>("Animator");
     r.Register<Camera>("Camera");
     r.Register<BoxCollider>("BoxCollider");
+    r.Register<TargetGroup>("TargetGroup");
+    r.Register<VirtualCamera>("VirtualCamera");
     r.Register<UIRect>("UIRect");
     r.Register<Canvas>("Canvas");
     r.Register<Image>("Image");

@@ -1,0 +1,39 @@
+#pragma once
+// A camera rig that keeps a target group's box in view. The rig's own rotation is the
+// viewing angle; each LateUpdate it places the camera's object on the line through the
+// box centre at the distance where the box (plus a margin) fits the screen both ways.
+#include <limits>
+
+#include "engine/core/Object.h"
+#include "engine/core/Registry.h"
+
+namespace engine {
+
+class Camera;
+class TargetGroup;
+struct Bounds;
+
+// Critically damped spring smoothing toward target; velocity is carried between calls.
+// The speed is limited to maxSpeed; the result never overshoots the target.
+Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime,
+                float maxSpeed = std::numeric_limits<float>::infinity());
+
+class VirtualCamera : public Component {
+public:
+    Ref<TargetGroup> follow;
+    Ref<Camera> camera;    // the camera whose object is placed; the main camera when unset
+    float margin = 0.5f;   // world units kept clear around the box on every side
+    float damping = 0.4f;  // smoothing time in seconds; 0 jumps straight to the framing
+    Vec3 velocity{};
+
+    void LateUpdate() override;
+    // Where the camera's object goes to frame box at the rig's rotation, for camera cam.
+    Vec3 FramingPosition(const Bounds& box, const Camera& cam) const;
+
+    static void Reflect(TypeBuilder<VirtualCamera>& t);
+
+private:
+    bool placed_ = false;  // the first framing is a jump, later ones are smoothed
+};
+
+}  // namespace engine
