@@ -1,0 +1,23 @@
+#include "presentation/PresentationTypes.h"
+
+#include "engine/core/Registry.h"
+#include "game/SplashSceneLoader.h"
+#include "presentation/CameraController.h"
+#include "presentation/Floater.h"
+#include "presentation/GroupCameraController.h"
+#include "presentation/Rotate.h"
+#include "presentation/RotateR.h"
+
+namespace lamplight {
+
+void RegisterPresentationTypes() {
+    auto& r = engine::Registry::Get();
+    r.Register<GroupCameraController>("GroupCameraController");
+    r.Register<CameraController>("CameraController");
+    r.Register<Floater>("Floater");
+    r.Register<Rotate>("Rotate");
+    r.Register<RotateR>("RotateR");
+    r.Register<SplashSceneLoader>("SplashSceneLoader");
+}
+
+}  // namespace lamplight

@@ -1,0 +1,14 @@
+#include "presentation/RotateR.h"
+
+#include "engine/core/World.h"
+
+namespace lamplight {
+
+void RotateR::Start() { angle = gameObject().eulerAngles(); }
+
+void RotateR::Update() {
+    angle.y += kDegreesPerSecond * world().time.deltaTime;
+    gameObject().SetEulerAngles(angle);
+}
+
+}  // namespace lamplight

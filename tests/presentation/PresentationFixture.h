@@ -1,0 +1,41 @@
+#pragma once
+// Shared set-up of the presentation tests: registered types, a quiet log, level grids.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/EngineTypes.h"
+#include "level/LevelData.h"
+#include "presentation/PresentationTypes.h"
+
+namespace lamplight::testing {
+
+inline constexpr double kDt = 1.0 / 60.0;
+
+class PresentationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::RegisterEngineTypes();
+        RegisterPresentationTypes();
+        engine::Log::SetSink(nullptr);
+        engine::Log::ClearCapture();
+    }
+};
+
+// A level record whose grid is W columns by H rows of empty cells.
+inline LevelData Grid(int w, int h) {
+    LevelData d;
+    d.levelLayout = CellGrid(w, h);
+    return d;
+}
+
+// The angle in degrees between two rotations.
+inline float AngleBetween(const engine::Quat& a, const engine::Quat& b) {
+    engine::Quat r = a.normalized().inverse() * b.normalized();
+    float v = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    return 2.0f * std::atan2(v, std::fabs(r.w)) * engine::kRad2Deg;
+}
+
+}  // namespace lamplight::testing
