@@ -76,29 +76,38 @@ struct Meta {
     std::string_view name;
     uint32_t firstMember = 0, memberCount = 0;
     Role role = Role::Other;
+    bool int32Only = false;  // every member a primitive Int32: the values are read in one go
     // Member positions the level classes need: LevelData levelNum, levelLayout, width,
     // height; Cell myType; Cell+CellType value__. -1 when the member is missing.
     int slot[4] = {-1, -1, -1, -1};
 };
 
+// Eight bytes, returned in a register by the readers below.
 struct Value {
-    enum Kind : uint8_t { Null, Prim, Ref, Inline };
+    enum Kind : uint8_t { Null, Prim, Ref, Inline, Error };
     Kind kind = Null;
     uint8_t primitive = 0;
-    uint32_t nulls = 1;  // Null: length of the run
-    int64_t num = 0;     // Prim: Int32 value; Ref: object id; Inline: object index
+    uint32_t payload = 1;  // Null: length of the run; Prim: Int32 bits; Ref: object id; Inline: object index
+    int32_t AsInt() const { return int32_t(payload); }
 };
 
 struct Object {
     enum Kind : uint8_t { Class, Array, String };
+    Object() = default;
+    // Built in place by emplace_back: a temporary copied in would stall on its partial stores.
+    Object(int32_t id_, uint32_t info_, uint32_t first, uint32_t count, Kind kind_)
+        : id(id_), info(info_), firstValue(first), valueCount(count), kind(kind_) {}
+    int32_t id = 0;
+    uint32_t info = 0;  // Class: metas_ index; Array: arrays_ index
+    uint32_t firstValue = 0, valueCount = 0;
+    int32_t cellSlot = -1;  // index in the decoded cell block, once a grid element refers to it
     Kind kind = Class;
+};
+
+struct ArrayInfo {
     uint8_t arrayType = 0, elementType = 0;
     bool zeroBased = true;
-    int32_t id = 0;
-    uint32_t meta = 0;
-    uint32_t firstValue = 0, valueCount = 0;
     int32_t rank = 0, len0 = 0, len1 = 0;
-    int32_t cellSlot = -1;  // index in the decoded cell block, once a grid element refers to it
     std::string_view elementClass;
 };
 
@@ -106,9 +115,8 @@ class Reader {
 public:
     explicit Reader(std::span<const uint8_t> bytes)
         : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()) {
-        objects_.reserve(bytes.size() / 12 + 4);
-        values_.reserve(bytes.size() / 8 + 4);
-        stack_.reserve(64);
+        objects_.reserve(bytes.size() / 9 + 4);
+        values_.reserve(bytes.size() / 4 + 4);
     }
 
     NrbfReadResult Run() {
@@ -166,29 +174,35 @@ private:
         p_ += len;
         return true;
     }
-    bool Primitive(uint8_t pt, Value& v) {
-        v.kind = Value::Prim;
-        v.primitive = pt;
+    Value Failed(const char* what) {
+        Fail(what);
+        return Value{Value::Error, 0, 0};
+    }
+    static constexpr Value kError{Value::Error, 0, 0};
+
+    // One primitive value; only Int32 values are kept, the others are checked and skipped.
+    Value Primitive(uint8_t pt) {
         if (pt == kPtInt32) {
-            int32_t n = 0;
-            if (!I32(n)) return false;
-            v.num = n;
-            return true;
+            if (Left() < 4) return Failed("unexpected end of data");
+            uint32_t u = uint32_t(p_[0]) | uint32_t(p_[1]) << 8 | uint32_t(p_[2]) << 16 | uint32_t(p_[3]) << 24;
+            p_ += 4;
+            return Value{Value::Prim, kPtInt32, u};
         }
+        const Value skipped{Value::Prim, pt, 0};
         int size = PrimitiveSize(pt);
-        if (size > 0) return Skip(size_t(size));
+        if (size > 0) return Skip(size_t(size)) ? skipped : kError;
         if (pt == 5) {  // Decimal, as text
             std::string_view s;
-            return Str(s);
+            return Str(s) ? skipped : kError;
         }
         if (pt == 3) {  // Char, one UTF-8 sequence
             uint8_t b = 0;
-            if (!U8(b)) return false;
+            if (!U8(b)) return kError;
             size_t more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 4;
-            if (more == 4) return Fail("invalid Char value");
-            return Skip(more);
+            if (more == 4) return Failed("invalid Char value");
+            return Skip(more) ? skipped : kError;
         }
-        return Fail("unknown primitive type");
+        return Failed("unknown primitive type");
     }
     bool PrimitiveType(uint8_t& pt) {
         if (!U8(pt)) return false;
@@ -285,59 +299,80 @@ private:
     }
 
     bool ClassRecord(uint8_t type, int depth, uint32_t& index) {
-        Object o;
-        o.kind = Object::Class;
-        if (!I32(o.id)) return false;
+        int32_t id = 0;
+        uint32_t info = 0;
+        if (!I32(id)) return false;
         if (type == kClassWithId) {
             int32_t metaId = 0;
             if (!I32(metaId)) return false;
-            if (!FindMeta(metaId, o.meta)) return Fail("ClassWithId refers to unknown metadata");
+            if (!FindMeta(metaId, info)) return Fail("ClassWithId refers to unknown metadata");
         } else {
-            Meta m;
-            int32_t count = 0;
-            if (!Str(m.name) || !I32(count)) return false;
-            // Every member takes at least one byte for its name and one for its value.
-            if (count < 0 || size_t(count) > Left() / 2) return Fail("member count out of range");
-            m.firstMember = uint32_t(members_.size());
-            m.memberCount = uint32_t(count);
-            for (int32_t i = 0; i < count; ++i) {
-                Member mem;
-                if (!Str(mem.name)) return false;
-                members_.push_back(mem);
-            }
-            Member* mems = members_.data() + m.firstMember;
-            if (type == kSystemClassWithMembersAndTypes || type == kClassWithMembersAndTypes) {
-                if (Left() < size_t(count)) return Fail("unexpected end of data");
-                for (int32_t i = 0; i < count; ++i) mems[i].type = *p_++;
-                for (int32_t i = 0; i < count; ++i) {
-                    std::string_view className;
-                    if (!TypeInfo(mems[i].type, mems[i].primitive, className)) return false;
-                }
-            }
-            if (type == kClassWithMembers || type == kClassWithMembersAndTypes) {
-                int32_t lib = 0;
-                if (!I32(lib) || !UseLibrary(lib)) return false;
-            }
-            Classify(m);
-            o.meta = uint32_t(metas_.size());
-            metas_.push_back(m);
-            if (!metaIds_.emplace(o.id, o.meta).second) return Fail("duplicate object id");
+            if (!ClassInfo(type, info)) return false;
+            AddMeta(id, info);
         }
-        index = Add(o);
-        const Meta& meta = metas_[o.meta];
-        const size_t base = stack_.size();
-        for (uint32_t i = 0; i < meta.memberCount; ++i) {
-            const Member mem = members_[meta.firstMember + i];
+        // Nested records may add metadata, so take what is needed before reading values.
+        const Meta& meta = metas_[info];
+        const uint32_t count = meta.memberCount, firstMember = meta.firstMember;
+        const bool int32Only = meta.int32Only;
+        const size_t first = values_.size();
+        index = uint32_t(objects_.size());
+        objects_.emplace_back(id, info, uint32_t(first), count, Object::Class);
+        if (int32Only) {
+            if (Left() / 4 < count) return Fail("unexpected end of data");
+            for (uint32_t i = 0; i < count; ++i) values_.push_back(Primitive(kPtInt32));
+            return true;
+        }
+        // The member values take consecutive slots; inline objects among them append after.
+        if (count > Left()) return Fail("unexpected end of data");
+        values_.resize(first + count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const Member& mem = members_[firstMember + i];
             Value v;
             if (mem.type == kBtPrimitive) {
-                if (!Primitive(mem.primitive, v)) return false;
+                v = Primitive(mem.primitive);
             } else {
                 uint8_t t = 0;
-                if (!U8(t) || !ValueRecord(t, depth, false, v)) return false;
+                v = U8(t) ? ValueRecord(t, depth, false) : kError;
             }
-            stack_.push_back(v);
+            if (v.kind == Value::Error) return false;
+            values_[first + i] = v;
         }
-        return Commit(index, base);
+        return true;
+    }
+
+    // ClassInfo (and member types and library, by record type) of a record that carries metadata.
+    bool ClassInfo(uint8_t type, uint32_t& metaIndex) {
+        Meta m;
+        int32_t count = 0;
+        if (!Str(m.name) || !I32(count)) return false;
+        // Every member takes at least one byte for its name and one for its value.
+        if (count < 0 || size_t(count) > Left() / 2) return Fail("member count out of range");
+        m.firstMember = uint32_t(members_.size());
+        m.memberCount = uint32_t(count);
+        for (int32_t i = 0; i < count; ++i) {
+            Member mem;
+            if (!Str(mem.name)) return false;
+            members_.push_back(mem);
+        }
+        Member* mems = members_.data() + m.firstMember;
+        if (type == kSystemClassWithMembersAndTypes || type == kClassWithMembersAndTypes) {
+            if (Left() < size_t(count)) return Fail("unexpected end of data");
+            for (int32_t i = 0; i < count; ++i) mems[i].type = *p_++;
+            m.int32Only = true;
+            for (int32_t i = 0; i < count; ++i) {
+                std::string_view className;
+                if (!TypeInfo(mems[i].type, mems[i].primitive, className)) return false;
+                m.int32Only = m.int32Only && mems[i].type == kBtPrimitive && mems[i].primitive == kPtInt32;
+            }
+        }
+        if (type == kClassWithMembers || type == kClassWithMembersAndTypes) {
+            int32_t lib = 0;
+            if (!I32(lib) || !UseLibrary(lib)) return false;
+        }
+        Classify(m);
+        metaIndex = uint32_t(metas_.size());
+        metas_.push_back(m);
+        return true;
     }
 
     // Moves the values gathered on the stack since base into the object's value range.
@@ -350,38 +385,34 @@ private:
     }
 
     // A member value or array entry given as a record.
-    bool ValueRecord(uint8_t type, int depth, bool inArray, Value& v) {
+    Value ValueRecord(uint8_t type, int depth, bool inArray) {
         for (;;) {
             switch (type) {
                 case kMemberReference: {
-                    int32_t id = 0;
-                    if (!I32(id)) return false;
+                    if (Left() < 4) return Failed("unexpected end of data");
+                    Value v = Primitive(kPtInt32);
                     v.kind = Value::Ref;
-                    v.num = id;
-                    return true;
+                    return v;
                 }
-                case kObjectNull: v.kind = Value::Null; return true;
+                case kObjectNull: return Value{Value::Null, 0, 1};
                 case kMemberPrimitiveTyped: {
                     uint8_t pt = 0;
-                    if (!PrimitiveType(pt)) return false;
-                    return Primitive(pt, v);
+                    return PrimitiveType(pt) ? Primitive(pt) : kError;
                 }
                 case kBinaryLibrary:  // a library may precede the object that first uses it
-                    if (!Library() || !U8(type)) return false;
+                    if (!Library() || !U8(type)) return kError;
                     continue;
                 case kObjectNullMultiple256:
                 case kObjectNullMultiple:
                     if (!inArray) {
                         --p_;
-                        return Fail("null run outside an array");
+                        return Failed("null run outside an array");
                     }
                     [[fallthrough]];
                 default: {
                     uint32_t index = 0;
-                    if (!ObjectRecord(type, depth + 1, index)) return false;
-                    v.kind = Value::Inline;
-                    v.num = index;
-                    return true;
+                    if (!ObjectRecord(type, depth + 1, index)) return kError;
+                    return Value{Value::Inline, 0, index};
                 }
             }
         }
@@ -394,7 +425,7 @@ private:
         while (done < count) {
             uint8_t t = 0;
             if (!U8(t)) return false;
-            Value v;
+            Value v{Value::Null, 0, 1};
             if (t == kObjectNullMultiple256 || t == kObjectNullMultiple) {
                 uint32_t n = 0;
                 if (t == kObjectNullMultiple256) {
@@ -408,10 +439,11 @@ private:
                     n = uint32_t(c);
                 }
                 if (n == 0 || n > count - done) return Fail("null run does not fit the array");
-                v.nulls = n;
+                v.payload = n;
                 done += n;
             } else {
-                if (!ValueRecord(t, depth, true, v)) return false;
+                v = ValueRecord(t, depth, true);
+                if (v.kind == Value::Error) return false;
                 ++done;
             }
             stack_.push_back(v);
@@ -428,71 +460,79 @@ private:
             return true;
         }
         if (size < 0 || pt == 17) return Fail("unknown primitive type");
-        for (uint64_t i = 0; i < count; ++i) {
-            Value v;
-            if (!Primitive(pt, v)) return false;
-        }
+        for (uint64_t i = 0; i < count; ++i)
+            if (Primitive(pt).kind == Value::Error) return false;
         return true;
     }
 
     bool BinaryArray(int depth, uint32_t& index) {
         Object o;
+        ArrayInfo a;
         o.kind = Object::Array;
-        if (!I32(o.id) || !U8(o.arrayType) || !I32(o.rank)) return false;
-        if (o.arrayType > 5) return Fail("unknown array type");
-        if (o.rank < 1 || o.rank > kMaxRank) return Fail("array rank out of range");
+        if (!I32(o.id) || !U8(a.arrayType) || !I32(a.rank)) return false;
+        if (a.arrayType > 5) return Fail("unknown array type");
+        if (a.rank < 1 || a.rank > kMaxRank) return Fail("array rank out of range");
         uint64_t count = 1;
-        for (int32_t i = 0; i < o.rank; ++i) {
+        for (int32_t i = 0; i < a.rank; ++i) {
             int32_t len = 0;
             if (!I32(len)) return false;
             if (len < 0) return Fail("negative array length");
-            if (i == 0) o.len0 = len;
-            if (i == 1) o.len1 = len;
+            if (i == 0) a.len0 = len;
+            if (i == 1) a.len1 = len;
             count *= uint64_t(len);
             if (count > kMaxArrayElements) return Fail("array has more than 1000000 elements");
         }
-        if (o.arrayType >= 3) {
-            for (int32_t i = 0; i < o.rank; ++i) {
+        if (a.arrayType >= 3) {  // the Offset kinds carry lower bounds
+            for (int32_t i = 0; i < a.rank; ++i) {
                 int32_t lower = 0;
                 if (!I32(lower)) return false;
-                if (lower != 0) o.zeroBased = false;
+                if (lower != 0) a.zeroBased = false;
             }
         }
         uint8_t primitive = 0;
-        if (!U8(o.elementType) || !TypeInfo(o.elementType, primitive, o.elementClass)) return false;
+        if (!U8(a.elementType) || !TypeInfo(a.elementType, primitive, a.elementClass)) return false;
+        o.info = uint32_t(arrays_.size());
+        arrays_.push_back(a);
         index = Add(o);
-        if (o.elementType == kBtPrimitive) return PrimitiveElements(count, primitive);
+        if (a.elementType == kBtPrimitive) return PrimitiveElements(count, primitive);
         return Entries(count, depth, index);
     }
 
     bool SingleArray(uint8_t type, int depth, uint32_t& index) {
         Object o;
+        ArrayInfo a;
         o.kind = Object::Array;
-        o.rank = 1;
-        if (!I32(o.id) || !I32(o.len0)) return false;
-        if (o.len0 < 0) return Fail("negative array length");
-        if (uint64_t(o.len0) > kMaxArrayElements) return Fail("array has more than 1000000 elements");
-        if (type == kArraySinglePrimitive) {
-            uint8_t pt = 0;
-            if (!PrimitiveType(pt)) return false;
-            o.elementType = kBtPrimitive;
-            index = Add(o);
-            return PrimitiveElements(uint64_t(o.len0), pt);
-        }
-        o.elementType = type == kArraySingleObject ? kBtObject : kBtString;
+        a.rank = 1;
+        if (!I32(o.id) || !I32(a.len0)) return false;
+        if (a.len0 < 0) return Fail("negative array length");
+        if (uint64_t(a.len0) > kMaxArrayElements) return Fail("array has more than 1000000 elements");
+        uint8_t pt = 0;
+        if (type == kArraySinglePrimitive && !PrimitiveType(pt)) return false;
+        a.elementType = type == kArraySinglePrimitive ? kBtPrimitive : type == kArraySingleObject ? kBtObject : kBtString;
+        o.info = uint32_t(arrays_.size());
+        arrays_.push_back(a);
         index = Add(o);
-        return Entries(uint64_t(o.len0), depth, index);
+        if (type == kArraySinglePrimitive) return PrimitiveElements(uint64_t(a.len0), pt);
+        return Entries(uint64_t(a.len0), depth, index);
     }
 
-    bool FindMeta(int32_t id, uint32_t& meta) {
-        if (lastMetaId_ && *lastMetaId_ == id) {
-            meta = lastMeta_;
-            return true;
+    // Metadata ids: a short list searched in order, and a hash map once there are many.
+    void AddMeta(int32_t id, uint32_t meta) {
+        metaIds_.push_back({id, meta});
+        if (metaIds_.size() == kListedMetas + 1)
+            for (auto& [k, v] : metaIds_) metaMap_.emplace(k, v);
+        else if (metaIds_.size() > kListedMetas)
+            metaMap_.emplace(id, meta);
+    }
+    bool FindMeta(int32_t id, uint32_t& meta) const {
+        if (metaIds_.size() <= kListedMetas) {
+            for (auto& [k, v] : metaIds_)
+                if (k == id) return meta = v, true;
+            return false;
         }
-        auto it = metaIds_.find(id);
-        if (it == metaIds_.end()) return false;
-        lastMetaId_ = id;
-        lastMeta_ = meta = it->second;
+        auto it = metaMap_.find(id);
+        if (it == metaMap_.end()) return false;
+        meta = it->second;
         return true;
     }
 
@@ -538,8 +578,8 @@ private:
                     return FailBuild("duplicate object id " + std::to_string(sparse_[i].first));
         }
         for (const Value& v : values_)
-            if (v.kind == Value::Ref && Lookup(v.num) == kNone)
-                return FailBuild("reference to unknown object id " + std::to_string(v.num));
+            if (v.kind == Value::Ref && Lookup(v.AsInt()) == kNone)
+                return FailBuild("reference to unknown object id " + std::to_string(v.AsInt()));
         for (int32_t lib : usedLibraries_)
             if (!libraries_.count(lib)) return FailBuild("reference to unknown library id " + std::to_string(lib));
         for (Meta& m : metas_)
@@ -558,14 +598,14 @@ private:
 
     // The object a value stands for (an inline object or a resolved reference), or kNone.
     uint32_t Target(const Value& v) const {
-        if (v.kind == Value::Inline) return uint32_t(v.num);
-        if (v.kind == Value::Ref) return Lookup(v.num);
+        if (v.kind == Value::Inline) return v.payload;
+        if (v.kind == Value::Ref) return Lookup(v.AsInt());
         return kNone;
     }
 
     const Meta* ClassOf(uint32_t index, Role role) const {
         if (index == kNone || objects_[index].kind != Object::Class) return nullptr;
-        const Meta& m = metas_[objects_[index].meta];
+        const Meta& m = metas_[objects_[index].info];
         return m.role == role ? &m : nullptr;
     }
 
@@ -575,7 +615,7 @@ private:
 
     static bool Int32Of(const Value* v, int32_t& out) {
         if (!v || v->kind != Value::Prim || v->primitive != kPtInt32) return false;
-        out = int32_t(v->num);
+        out = v->AsInt();
         return true;
     }
 
@@ -590,7 +630,7 @@ private:
         const Meta* lm = ClassOf(root, Role::Level);
         if (!lm) {
             result.outcome = NrbfOutcome::NotALevel;
-            result.message = r.kind == Object::Class ? std::string(metas_[r.meta].name)
+            result.message = r.kind == Object::Class ? std::string(metas_[r.info].name)
                              : r.kind == Object::Array ? "array" : "string";
             return;
         }
@@ -617,47 +657,44 @@ private:
 
     bool Grid(uint32_t index, LevelData& level, std::string& why) {
         if (index == kNone || objects_[index].kind != Object::Array) return why = "levelLayout is not an array", false;
-        Object& g = objects_[index];
-        if (g.rank != 2) return why = "the grid has rank " + std::to_string(g.rank) + ", expected 2", false;
-        if ((g.arrayType != kArrayRectangular && g.arrayType != kArrayRectangularOffset) || !g.zeroBased)
+        const Object& g = objects_[index];
+        const ArrayInfo& a = arrays_[g.info];
+        if (a.rank != 2) return why = "the grid has rank " + std::to_string(a.rank) + ", expected 2", false;
+        if ((a.arrayType != kArrayRectangular && a.arrayType != kArrayRectangularOffset) || !a.zeroBased)
             return why = "the grid is not a zero-based rectangular array", false;
-        if (g.elementType != kBtClass || g.elementClass != "Cell") return why = "the grid's elements are not of class Cell", false;
+        if (a.elementType != kBtClass || a.elementClass != "Cell") return why = "the grid's elements are not of class Cell", false;
 
-        // First pass: every element refers to a Cell; number the distinct cells.
+        // One flat block holds every distinct cell; elements share ownership of it.
+        size_t referring = 0;
+        for (uint32_t i = 0; i < g.valueCount; ++i) referring += values_[g.firstValue + i].kind != Value::Null;
+        CellGrid grid(a.len0, a.len1);
+        std::shared_ptr<Cell[]> block;
+        if (referring) block = std::make_shared<Cell[]>(referring);
+        auto& elements = grid.elements();
         int32_t cells = 0;
+        size_t at = 0;
         for (uint32_t i = 0; i < g.valueCount; ++i) {
             const Value& v = values_[g.firstValue + i];
-            if (v.kind == Value::Null) continue;
-            uint32_t target = Target(v);
+            if (v.kind == Value::Null) {
+                at += v.payload;
+                continue;
+            }
+            const uint32_t target = Target(v);
             const Meta* cm = ClassOf(target, Role::Cell);
             if (!cm) return why = "a grid element is not a Cell", false;
             Object& c = objects_[target];
-            if (c.cellSlot >= 0) continue;
-            c.cellSlot = cells++;
-            if (!CellKind(target, *cm, why)) return false;
-        }
-
-        CellGrid grid(g.len0, g.len1);
-        if (cells > 0) {
-            auto block = std::make_shared<Cell[]>(size_t(cells));
-            for (int32_t i = 0; i < cells; ++i) block[size_t(i)].myType = kinds_[size_t(i)];
-            auto& elements = grid.elements();
-            size_t at = 0;
-            for (uint32_t i = 0; i < g.valueCount; ++i) {
-                const Value& v = values_[g.firstValue + i];
-                if (v.kind == Value::Null) {
-                    at += v.nulls;
-                    continue;
-                }
-                elements[at++] = std::shared_ptr<Cell>(block, &block[size_t(objects_[Target(v)].cellSlot)]);
+            if (c.cellSlot < 0) {
+                c.cellSlot = cells++;
+                if (!CellKind(target, *cm, block[size_t(c.cellSlot)], why)) return false;
             }
+            elements[at++] = std::shared_ptr<Cell>(block, &block[size_t(c.cellSlot)]);
         }
         level.levelLayout = std::move(grid);
         return true;
     }
 
     // The kind of a Cell object: its myType member, a boxed Cell+CellType or a plain Int32.
-    bool CellKind(uint32_t cell, const Meta& cm, std::string& why) {
+    bool CellKind(uint32_t cell, const Meta& cm, Cell& out, std::string& why) {
         const Value* v = MemberValue(cell, cm, 0);
         if (!v) return why = "Cell has no member 'myType'", false;
         int32_t raw = 0;
@@ -667,9 +704,8 @@ private:
             if (!km) return why = "Cell.myType is not a Cell+CellType", false;
             if (!Int32Of(MemberValue(kindObj, *km, 0), raw)) return why = "Cell+CellType has no Int32 'value__'", false;
         }
-        auto kind = CellTypeFromValue(raw);
-        if (!kind) return why = "unknown cell kind " + std::to_string(raw), false;
-        kinds_.push_back(*kind);
+        if (raw < int32_t(CellType::None) || raw > int32_t(CellType::Player)) return why = "unknown cell kind " + std::to_string(raw), false;
+        out.myType = CellType(raw);
         return true;
     }
 
@@ -686,10 +722,10 @@ private:
     std::vector<Value> stack_;  // values of the records being read, innermost last
     std::vector<Meta> metas_;
     std::vector<Member> members_;
-    std::vector<CellType> kinds_;  // by cell slot
-    std::unordered_map<int32_t, uint32_t> metaIds_;
-    std::optional<int32_t> lastMetaId_;
-    uint32_t lastMeta_ = 0;
+    std::vector<ArrayInfo> arrays_;
+    static constexpr size_t kListedMetas = 8;
+    std::vector<std::pair<int32_t, uint32_t>> metaIds_;  // object id of a record with metadata -> metas_ index
+    std::unordered_map<int32_t, uint32_t> metaMap_;
     std::unordered_set<int32_t> libraries_;
     std::vector<int32_t> usedLibraries_;
 
