@@ -1,0 +1,122 @@
+#pragma once
+// Plays the real main scene headless on levels written by the test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "AppSetup.h"
+#include "board/Block.h"
+#include "board/Pushable.h"
+#include "engine/core/Log.h"
+#include "engine/storage/Preferences.h"
+#include "engine/storage/SaveStore.h"
+#include "game/GameManager.h"
+#include "level/LevelText.h"
+#include "level/Nrbf.h"
+#include "player/PlayerController.h"
+
+namespace lamplight::testing {
+
+class GameTest : public ::testing::Test {
+protected:
+    static constexpr double kDt = 1.0 / 60.0;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/lamplight-test-XXXXXX";
+        root_ = mkdtemp(tmpl);
+        std::filesystem::create_directories(root_ + "/levels");
+        std::filesystem::create_directories(root_ + "/data");
+        engine::Log::SetSink(nullptr);
+        engine::Log::ClearCapture();
+    }
+    void TearDown() override {
+        session_.reset();
+        engine::SaveStore::ResetDefault();
+        engine::Preferences::ResetDefault();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    // A level in the text format ("P..o" rows, top row first) as resource Levels/LevelN.
+    void WriteLevel(int n, const std::string& rows) {
+        std::string err;
+        auto src = ParseLevelText("level " + std::to_string(n) + "\ngrid\n" + rows, "test", &err);
+        ASSERT_TRUE(src) << err;
+        auto bytes = WriteLevelNrbf(src->level);
+        std::ofstream out(root_ + "/levels/Level" + std::to_string(n) + ".bytes", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    // Starts the main scene (shipped levels when useShippedLevels) and runs its first frame.
+    void Boot(bool useShippedLevels = false) {
+        app::AppOptions o;
+        o.headless = true;
+        o.debugKeys = true;
+        o.scene = "main";
+        o.seed = 7;
+        o.dataDir = root_ + "/data";
+        if (!useShippedLevels) o.levelsDir = root_ + "/levels";
+        o.resourceDir = LAMPLIGHT_RESOURCE_DIR;
+        session_ = std::make_unique<app::Session>(o);
+        std::string err;
+        ASSERT_TRUE(session_->Boot(&err)) << err;
+        engine::Log::SetSink(nullptr);
+        Frames(1);
+    }
+    void Restart() {
+        session_->Restart();
+        engine::Log::SetSink(nullptr);
+        Frames(1);
+    }
+
+    engine::World& world() { return session_->world(); }
+    GameManager& gm() { return *GameManager::Instance; }
+    PlayerController& player() { return *gm().playerGo->GetComponent<PlayerController>(); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) session_->Frame(kDt);
+    }
+    void Seconds(double s) { Frames(int(s / kDt + 0.5)); }
+    void Key(engine::Key k) {
+        world().inputQueue.key(k);
+        Frames(1);
+    }
+    void Press() {
+        world().inputQueue.press({float(world().screenWidth) / 2, float(world().screenHeight) / 2});
+        Frames(1);
+        world().inputQueue.release();
+        Frames(1);
+    }
+    // A scripted swipe, then frames until the piece has come to rest.
+    void Swipe(const std::string& dir) {
+        app::ScriptPlayer s;
+        std::string err;
+        ASSERT_TRUE(s.Load("swipe " + dir, &err)) << err;
+        while (s.Step(*session_, kDt, [](const std::string&) {})) {}
+        Settle();
+    }
+    void Settle() {
+        for (int i = 0; i < 2000 && player().midMove; ++i) Frames(1);
+        Frames(2);
+    }
+    engine::Ref<Pushable> LampAt(float x, float y) {
+        auto b = GameManager::GetBlock({x, y});
+        return b ? b->pushable : nullptr;
+    }
+    int LitCount() {
+        int n = 0;
+        for (auto& p : world().FindObjectsOfType<Pushable>()) n += p->isLit;
+        return n;
+    }
+
+    void PlayThrough(int first, int last);
+
+    std::string root_;
+    std::unique_ptr<app::Session> session_;
+};
+
+}  // namespace lamplight::testing
