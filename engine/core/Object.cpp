@@ -138,6 +138,15 @@ Ref<Component> GameObject::AddComponent(Ref<Component> c) {
     return c;
 }
 
+void GameObject::ReleaseTree() {
+    for (auto& ch : children_) ch->ReleaseTree();
+    for (auto& c : components_)
+        if (c->typeInfo()) c->typeInfo()->DropReferences(*c);
+    components_.clear();
+    children_.clear();
+    parent_ = nullptr;
+}
+
 World& Component::world() const { return *object_->world(); }
 
 bool Component::isActiveAndEnabled() const {

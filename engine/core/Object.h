@@ -95,6 +95,10 @@ public:
     void GetComponentsInChildren(std::vector<Ref<T>>& out, bool includeInactive = false) const;
 
     Ref<GameObject> ref() { return shared_from_this(); }
+    // For trees that never went live (templates, staged scenes): releases the references
+    // its components hold and the links between objects and components, so nothing keeps
+    // a cycle alive once the last outside reference goes.
+    void ReleaseTree();
 
 private:
     friend class World;
@@ -164,6 +168,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
+    bool startedRoutines_ = false;  // lets destruction skip the routine scan
 };
 
 // Requests destruction at the end of the frame (no effect on nothing or absent objects).

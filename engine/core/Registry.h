@@ -61,10 +61,21 @@ struct LoadContext {
     Ref<GameObject> ResolveObject(const std::string& ref, const std::string& what) const;
 };
 
-// Object and component correspondence from a template to its copy.
+// Object and component correspondence from a template to its copy. Template trees are
+// small, so flat lists beat hashing.
 struct RefMap {
-    std::unordered_map<const GameObject*, Ref<GameObject>> objects;
-    std::unordered_map<const Component*, Ref<Component>> components;
+    std::vector<std::pair<const GameObject*, Ref<GameObject>>> objects;
+    std::vector<std::pair<const Component*, Ref<Component>>> components;
+    const Ref<GameObject>* find(const GameObject* o) const {
+        for (auto& [k, v] : objects)
+            if (k == o) return &v;
+        return nullptr;
+    }
+    const Ref<Component>* find(const Component* c) const {
+        for (auto& [k, v] : components)
+            if (k == c) return &v;
+        return nullptr;
+    }
 };
 
 using Json = nlohmann::json;
@@ -98,6 +109,12 @@ struct TypeInfo {
     Ref<Component> Create() const;
     void CopyFields(const Component& src, Component& dst, const RefMap& map) const;
     void DropReferences(Component& c) const;
+    // This type or one derived from it.
+    bool IsA(const TypeInfo* other) const {
+        for (const TypeInfo* t = this; t; t = t->base)
+            if (t == other) return true;
+        return false;
+    }
 };
 
 template <class C>
@@ -244,8 +261,8 @@ template <>
 struct FieldTraits<Ref<GameObject>> {
     static void Load(Ref<GameObject>& v, const Json& j, const LoadContext& c);
     static void Copy(const Ref<GameObject>& s, Ref<GameObject>& d, const RefMap& m) {
-        auto it = s ? m.objects.find(s.get()) : m.objects.end();
-        d = it != m.objects.end() ? it->second : s;
+        const Ref<GameObject>* hit = s ? m.find(s.get()) : nullptr;
+        d = hit ? *hit : s;
     }
     static void Drop(Ref<GameObject>& v) { v.reset(); }
 };
@@ -268,8 +285,8 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         v = std::dynamic_pointer_cast<T>(r);
     }
     static void Copy(const Ref<T>& s, Ref<T>& d, const RefMap& m) {
-        auto it = s ? m.components.find(s.get()) : m.components.end();
-        d = it != m.components.end() ? std::static_pointer_cast<T>(it->second) : s;
+        const Ref<Component>* hit = s ? m.find(static_cast<const Component*>(s.get())) : nullptr;
+        d = hit ? std::static_pointer_cast<T>(*hit) : s;
     }
     static void Drop(Ref<T>& v) { v.reset(); }
 };

@@ -4,7 +4,10 @@
 //   engine::Routine Fade() { for (...) { ...; co_await engine::WaitEndOfFrame(); } }
 //   handle = StartRoutine(Fade());   // the first step runs before StartRoutine returns
 //
-// A routine belongs to the component that started it and dies with it. The world
+// A routine belongs to the component that started it and dies with it.
+// Coroutine lambdas must not capture (the lambda object dies before the routine); and
+// with g++ 12 a lambda holding a shared_ptr written inside a co_await expression is
+// released twice, so keep such a predicate in a local first or capture raw pointers. The world
 // resumes waiting routines at fixed points of the frame (see World::Frame).
 #include <coroutine>
 #include <functional>

@@ -125,11 +125,7 @@ Ref<Material> ParseMaterial(const std::string& name, const Json& j) {
     return m;
 }
 
-void DropStaged(GameObject& go) {
-    for (auto& ch : go.children()) DropStaged(*ch);
-    for (auto& c : go.components())
-        if (c->typeInfo()) c->typeInfo()->DropReferences(*c);
-}
+void DropStaged(GameObject& go) { go.ReleaseTree(); }
 
 }  // namespace
 

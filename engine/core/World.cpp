@@ -30,6 +30,8 @@ World::~World() {
 
 World* World::Current() { return gCurrent; }
 
+const TypeInfo* World::typeInfoOf(std::type_index t) { return Registry::Get().Find(t); }
+
 Ref<GameObject> World::CreateObject(std::string name, GameObject* parent) {
     auto go = std::make_shared<GameObject>(std::move(name));
     go->world_ = this;
@@ -50,7 +52,7 @@ Ref<GameObject> CloneTree(const GameObject& src, World* world, RefMap& map) {
     go->SetLocalPosition(src.localPosition());
     go->SetLocalRotation(src.localRotation());
     go->SetLocalScale(src.localScale());
-    map.objects[&src] = go;
+    map.objects.emplace_back(&src, go);
     for (auto& c : src.components()) {
         if (!c->typeInfo()) {
             Log::Error("Cannot copy an unregistered component on " + src.name);
@@ -59,7 +61,7 @@ Ref<GameObject> CloneTree(const GameObject& src, World* world, RefMap& map) {
         auto copy = c->typeInfo()->Create();
         copy->SetEnabled(c->enabled());
         go->AddComponent(copy);
-        map.components[c.get()] = copy;
+        map.components.emplace_back(c.get(), copy);
     }
     for (auto& ch : src.children()) {
         auto cc = CloneTree(*ch, world, map);
@@ -112,7 +114,7 @@ void World::enableComponent(Component& c) {
     if (c.enabledCalled_ || c.destroyed_) return;
     c.enabledCalled_ = true;
     c.OnEnable();
-    if (!c.started_) pendingStart_.push_back(&c);
+    if (!c.started_) pendingStart_.push_back(c.shared_from_this());
 }
 
 void World::disableComponent(Component& c) {
@@ -217,6 +219,7 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r) {
     auto h = r.release();
     if (!h) return {};
     auto s = std::make_shared<detail::RoutineState>();
+    if (owner) owner->startedRoutines_ = true;
     s->handle = h;
     s->owner = owner;
     s->world = this;
@@ -230,6 +233,7 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r) {
 }
 
 void World::StopRoutinesOf(Component* owner) {
+    if (owner && !owner->startedRoutines_) return;
     for (size_t i = 0; i < routines_.size(); ++i) {
         auto s = routines_[i];
         if (s->owner == owner && !s->finished) RoutineHandle(s).Stop();
@@ -291,11 +295,11 @@ void World::runInvokes() {
 
 void World::runStarts() {
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
-        Component* c = pendingStart_[i];
-        if (!c || c->started_ || c->destroyed_) { pendingStart_[i] = nullptr; continue; }
+        Component* c = pendingStart_[i].get();
+        if (!c || c->started_ || c->destroyed_) { pendingStart_[i].reset(); continue; }
         if (!c->isActiveAndEnabled()) continue;  // starts once it becomes active
         c->started_ = true;
-        pendingStart_[i] = nullptr;
+        Ref<Component> keep = std::move(pendingStart_[i]);
         c->Start();
     }
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());

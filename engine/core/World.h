@@ -21,6 +21,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 
@@ -97,6 +98,7 @@ public:
     bool quitting() const { return quitting_; }
 
     long phaseTick() const { return tick_; }
+    static const TypeInfo* typeInfoOf(std::type_index t);
     // Destroys everything at once (scene unload, shutdown).
     void DestroyAll(bool keepPersistent);
 
@@ -135,7 +137,7 @@ private:
 
     std::vector<Ref<GameObject>> roots_;
     std::vector<Ref<Component>> components_;   // live components in creation order
-    std::vector<Component*> pendingStart_;
+    std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
     std::vector<PendingInvoke> invokes_;
@@ -153,9 +155,13 @@ private:
 template <class T>
 std::vector<Ref<T>> World::FindObjectsOfType() const {
     std::vector<Ref<T>> out;
+    // Registered types are matched by their type records, which is much cheaper than a cast.
+    const TypeInfo* want = typeInfoOf(typeid(T));
     for (auto& c : components_) {
         if (c->destroyed()) continue;
-        if (auto t = std::dynamic_pointer_cast<T>(c); t && c->gameObject().activeInHierarchy()) out.push_back(t);
+        if (want && c->typeInfo() && !c->typeInfo()->IsA(want)) continue;
+        if (!c->gameObject().activeInHierarchy()) continue;
+        if (T* t = want && c->typeInfo() ? static_cast<T*>(c.get()) : dynamic_cast<T*>(c.get())) out.emplace_back(c, t);
     }
     return out;
 }
@@ -164,7 +170,7 @@ template <class T>
 Ref<T> World::FindObjectOfType() const {
     for (auto& c : components_) {
         if (c->destroyed()) continue;
-        if (auto t = std::dynamic_pointer_cast<T>(c); t && c->gameObject().activeInHierarchy()) return t;
+        if (T* t = dynamic_cast<T*>(c.get()); t && c->gameObject().activeInHierarchy()) return Ref<T>(c, t);
     }
     return nullptr;
 }

@@ -25,6 +25,7 @@ using namespace engine;
 Ref<GameManager> GameManager::Instance;
 std::vector<Ref<Block>> GameManager::currentLevelBlocks;
 Event GameManager::OnGameStart;
+Event GameManager::OnLevelBuilt;
 bool GameManager::debugKeys = false;
 std::string GameManager::storeUrl, GameManager::privacyPolicyUrl, GameManager::termsUrl;
 
@@ -58,6 +59,7 @@ void GameManager::ResetStatics() {
     Instance.reset();
     currentLevelBlocks.clear();
     OnGameStart.Clear();
+    OnLevelBuilt.Clear();
     PlayerController::playerSelected = true;
 }
 
@@ -184,6 +186,15 @@ void GameManager::LoadLevel(int levelNum) {
     if (skipAnim) skipAnim->SetBool("Show", false);
     if (levelNum != 1 && fingerGo) fingerGo->SetActive(false);
     UpdateProgressBar();
+    currentLevel_ = std::move(level);
+    gameStartRaised_ = false;
+    OnLevelBuilt.Raise();
+}
+
+void GameManager::NotifyMoveStarted() {
+    if (gameStartRaised_) return;
+    gameStartRaised_ = true;
+    OnGameStart.Raise();
 }
 
 void GameManager::LoadLevelText(const std::string& numString) {

@@ -29,6 +29,8 @@ public:
     // The tiles of the board in build order, including None and Wall entries.
     static std::vector<engine::Ref<Block>> currentLevelBlocks;
     static engine::Event OnGameStart;
+    // Raised at the end of every successful level load, once the board is complete.
+    static engine::Event OnLevelBuilt;
     // Developer setting: the Delete and P keys (which erase saved data) are read only
     // while it is on. On in the headless runner and tests, off in the player's game.
     static bool debugKeys;
@@ -110,6 +112,12 @@ public:
     void ToggleActiveGO(engine::Ref<engine::GameObject> go);
     void ToggleGo(engine::Ref<engine::GameObject> go);
 
+    // The record of the board on screen (empty before the first successful load).
+    const std::optional<LevelData>& currentLevel() const { return currentLevel_; }
+    // Called by the player piece when a move begins: the first move on each board raises
+    // OnGameStart, which brings the board's moving figures to life.
+    void NotifyMoveStarted();
+
     // What the runner's dump shows of the completion flow.
     bool levelCompleteRunning() const { return levelCompleteRuns_ > 0; }
     static void ResetStatics();
@@ -127,6 +135,8 @@ private:
     engine::Routine MesureAvarageFPS();
     void ShowPercentage();
     int levelCompleteRuns_ = 0;
+    std::optional<LevelData> currentLevel_;
+    bool gameStartRaised_ = false;
 };
 
 }  // namespace lamplight

@@ -75,7 +75,9 @@ void PlayerController::TryMove(Vec2 dir) {
         if (moveRoutine) moveRoutine.Stop();
         moveRoutine = StartRoutine(MoveTo(dir));
         if (anim) anim->SetBool("IsMoving", true);
+        bool starting = !midMove;
         midMove = true;
+        if (auto& gm = GameManager::Instance; starting && Present(gm)) gm->NotifyMoveStarted();
     } else {
         if (midMove) {
             ToggleArea();
