@@ -14,6 +14,9 @@
 //   References: "#id" names an object of the same tree (a template's own objects first,
 //   then the scene's); a component field takes the component of its type on that object.
 //   Templates are named by their key, materials by theirs.
+//   "include": ["Scenes/Part"] adds the materials, templates and objects of another
+//   scene file (one level deep), so a subsystem can keep its scene objects in a file of
+//   its own.
 #include <map>
 #include <optional>
 #include <string>

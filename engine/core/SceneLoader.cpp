@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/platform/Resources.h"
 #include "engine/render/Material.h"
 
 namespace engine {
@@ -127,6 +128,43 @@ Ref<Material> ParseMaterial(const std::string& name, const Json& j) {
 
 void DropStaged(GameObject& go) { go.ReleaseTree(); }
 
+// Parts of a scene kept in their own files: "include": ["Scenes/MainObstacles"] adds the
+// materials, templates and objects of each named resource to the scene. One level deep;
+// a name defined twice is an error.
+void MergeIncludes(Json& j) {
+    if (!j.contains("include")) return;
+    const Json inc = j["include"];
+    j.erase("include");
+    if (!inc.is_array()) throw SceneError("\"include\" must be an array of scene resource names");
+    for (auto& nameJ : inc) {
+        if (!nameJ.is_string()) throw SceneError("\"include\" must be an array of scene resource names");
+        std::string name = nameJ.get<std::string>();
+        auto text = Resources::LoadText(name);
+        if (!text) throw SceneError("included scene part not found: " + name);
+        Json part;
+        try {
+            part = Json::parse(*text);
+        } catch (const Json::exception& e) {
+            throw SceneError(name + ": " + e.what());
+        }
+        if (!part.is_object()) throw SceneError(name + ": a scene part must be a JSON object");
+        for (auto& [k, v] : part.items()) {
+            if (k == "materials" || k == "templates") {
+                if (!v.is_object()) throw SceneError(name + ": \"" + k + "\" must be an object");
+                for (auto& [key, val] : v.items()) {
+                    if (j[k].contains(key)) throw SceneError(name + ": " + k + " \"" + key + "\" is defined twice");
+                    j[k][key] = val;
+                }
+            } else if (k == "objects") {
+                if (!v.is_array()) throw SceneError(name + ": \"objects\" must be an array");
+                for (auto& o : v) j["objects"].push_back(o);
+            } else if (k != "name") {
+                throw SceneError(name + ": unknown key \"" + k + "\"");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<Scene> ParseScene(const std::string& text, const std::string& file, World& world, std::string* error) {
@@ -137,7 +175,9 @@ std::shared_ptr<Scene> ParseScene(const std::string& text, const std::string& fi
         Json j = Json::parse(text);
         if (!j.is_object()) throw SceneError("the scene must be a JSON object");
         for (auto& [k, v] : j.items())
-            if (k != "name" && k != "materials" && k != "templates" && k != "objects") throw SceneError("unknown key \"" + k + "\"");
+            if (k != "name" && k != "materials" && k != "templates" && k != "objects" && k != "include")
+                throw SceneError("unknown key \"" + k + "\"");
+        MergeIncludes(j);
         scene->name = j.value("name", file);
         if (j.contains("materials")) {
             if (!j["materials"].is_object()) throw SceneError("\"materials\" must be an object");

@@ -1,10 +1,14 @@
 // The frame contract, routine waits, destruction and presence, and template copies.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/platform/Resources.h"
 #include "engine/render/EngineTypes.h"
 
 using namespace engine;
@@ -314,4 +318,29 @@ TEST_F(EngineTest, PressOnObjectRunsBeforeUpdates) {
     EXPECT_EQ(events, (std::vector<std::string>{"a.Press", "a.Update", "a.LateUpdate"}));
 }
 
+}  // namespace
+
+namespace {
+TEST_F(EngineTest, SceneIncludesAddPartsAndRefuseDoubleDefinitions) {
+    char tmpl[] = "/tmp/lamplight-scene-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir + "/Scenes");
+    std::ofstream(dir + "/Scenes/Part.json") << R"({"templates":{"P":{"name":"FromPart"}},
+        "objects":[{"name":"PartObject","components":[{"type":"Recorder","fields":{"partner":"#main"}}]}]})";
+    Resources::SetRoot(dir);
+    World w;
+    std::string err;
+    auto scene = ParseScene(R"({"include":["Scenes/Part"],"objects":[{"name":"Main","id":"main"}]})", "main.json", w, &err);
+    ASSERT_TRUE(scene) << err;
+    EXPECT_EQ(scene->templates.count("P"), 1u);
+    ASSERT_EQ(scene->roots.size(), 2u);
+    EXPECT_EQ(scene->roots[1]->GetComponent<Recorder>()->partner.get(), scene->roots[0].get())
+        << "parts refer to the including scene's objects";
+    ReleaseScene(*scene);
+    EXPECT_FALSE(ParseScene(R"({"include":["Scenes/Part"],"templates":{"P":{}}})", "main.json", w, &err));
+    EXPECT_NE(err.find("defined twice"), std::string::npos) << err;
+    EXPECT_FALSE(ParseScene(R"({"include":["Scenes/Missing"]})", "main.json", w, &err));
+    EXPECT_NE(err.find("Scenes/Missing"), std::string::npos) << err;
+    std::filesystem::remove_all(dir);
+}
 }  // namespace
