@@ -12,6 +12,10 @@ namespace engine {
 class Animator : public Component {
 public:
     std::string controller;  // which built-in motion set drives the object
+    // Motion state advanced by the renderer and the UI layer (not saved): the eased
+    // blend of the controller's bool (-1 until first seen) and a running phase (roll angle).
+    float motionBlend = -1;
+    float motionPhase = 0;
 
     void SetBool(const std::string& name, bool v) { bools_[name] = v; }
     bool GetBool(const std::string& name) const;

@@ -1,0 +1,368 @@
+// The window front end: GLFW with an OpenGL ES 3 context through EGL, driving the shared
+// per-frame function; plus screenshots and a frame-time benchmark on an off-screen target.
+#ifdef LAMPLIGHT_WITH_WINDOW
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <nlohmann/json.hpp>
+
+#include "AppSetup.h"
+#include "Frontends.h"
+#include "board/Block.h"
+#include "board/Pushable.h"
+#include "engine/core/Log.h"
+#include "engine/gl/GL.h"
+#include "engine/gl/GLRenderer.h"
+#include "engine/platform/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UILayout.h"
+#include "game/GameManager.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace lamplight::app {
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kNoDisplay =
+    "lamplight: no display here (no window can open); run `make web` and play in the browser instead\n";
+
+std::string FontPath() {
+    std::string p = Resources::Root() + "/Fonts/DejaVuSans-Bold.ttf";
+    return FileExists(p) ? p : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+}
+
+bool HaveDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+// A GLFW window with an ES 3.0 context; hidden ones serve the off-screen modes.
+GLFWwindow* OpenWindow(int w, int h, bool visible, std::string* error) {
+    if (!HaveDisplay() || !glfwInit()) {
+        *error = "no display";
+        return nullptr;
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    GLFWwindow* win = glfwCreateWindow(w, h, "Lamplight", nullptr, nullptr);
+    if (!win) {
+        *error = "cannot create an OpenGL ES 3 window";
+        glfwTerminate();
+        return nullptr;
+    }
+    glfwMakeContextCurrent(win);
+    return win;
+}
+
+// An off-screen colour + depth framebuffer of a fixed size that stands in for the screen.
+struct OffscreenTarget {
+    GLuint fbo = 0, color = 0, depth = 0;
+    OffscreenTarget(int w, int h) {
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    ~OffscreenTarget() {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteRenderbuffers(1, &depth);
+    }
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+};
+
+// The running game with its renderer hooked into the frame's rendering phase.
+struct Game {
+    Session session;
+    gl::GLRenderer renderer;
+    UIInput ui;
+    explicit Game(const AppOptions& o) : session(o) {}
+    bool Boot(std::string* err) {
+        if (!session.Boot(err)) return false;
+        return renderer.Init(FontPath(), err);
+    }
+    void Hook() {
+        auto& w = session.world();
+        if (!w.render) w.render = [this](World& wr) { renderer.RenderFrame(wr); };
+    }
+    void Unhook() { session.world().render = nullptr; }
+};
+
+Key KeyOf(int glfwKey) {
+    switch (glfwKey) {
+        case GLFW_KEY_RIGHT: return Key::Right;
+        case GLFW_KEY_LEFT: return Key::Left;
+        case GLFW_KEY_UP: return Key::Up;
+        case GLFW_KEY_DOWN: return Key::Down;
+        case GLFW_KEY_SPACE: return Key::Space;
+        case GLFW_KEY_DELETE: return Key::Delete;
+        case GLFW_KEY_N: return Key::N;
+        case GLFW_KEY_P: return Key::P;
+        case GLFW_KEY_C: return Key::C;
+        case GLFW_KEY_ESCAPE: return Key::Escape;
+        default: return Key::Count;
+    }
+}
+
+// Pointer in framebuffer pixels, origin bottom left.
+Vec2 PointerPixels(GLFWwindow* win, double x, double y) {
+    int ww = 1, wh = 1, fw = 1, fh = 1;
+    glfwGetWindowSize(win, &ww, &wh);
+    glfwGetFramebufferSize(win, &fw, &fh);
+    float sx = float(fw) / float(std::max(ww, 1)), sy = float(fh) / float(std::max(wh, 1));
+    return {float(x) * sx, float(fh) - float(y) * sy};
+}
+
+void InstallInput(GLFWwindow* win, Game& game) {
+    glfwSetWindowUserPointer(win, &game);
+    glfwSetMouseButtonCallback(win, [](GLFWwindow* w, int button, int action, int) {
+        if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+        auto& g = *static_cast<Game*>(glfwGetWindowUserPointer(w));
+        double x = 0, y = 0;
+        glfwGetCursorPos(w, &x, &y);
+        auto& q = g.session.world().inputQueue;
+        if (action == GLFW_PRESS) q.press(PointerPixels(w, x, y));
+        else if (action == GLFW_RELEASE) q.release();
+    });
+    glfwSetCursorPosCallback(win, [](GLFWwindow* w, double x, double y) {
+        auto& g = *static_cast<Game*>(glfwGetWindowUserPointer(w));
+        g.session.world().inputQueue.move(PointerPixels(w, x, y));
+    });
+    glfwSetKeyCallback(win, [](GLFWwindow* w, int key, int, int action, int) {
+        if (action != GLFW_PRESS) return;
+        Key k = KeyOf(key);
+        if (k == Key::Count) return;
+        auto& g = *static_cast<Game*>(glfwGetWindowUserPointer(w));
+        g.session.world().inputQueue.key(k);
+    });
+}
+
+// Positions on the PNG (origin top left) of what the screenshot checks look at.
+std::string Probe(World& w) {
+    using nlohmann::json;
+    json d;
+    d["width"] = w.screenWidth;
+    d["height"] = w.screenHeight;
+    Camera* cam = w.mainCamera();
+    auto toImage = [&](Vec3 p) {
+        Vec3 s = cam ? cam->WorldToScreenPoint(p) : Vec3{-1, -1, -1};
+        return json::array({s.x, float(w.screenHeight) - s.y, s.z});
+    };
+    json tiles = json::array();
+    for (auto& b : w.FindObjectsOfType<Block>()) {
+        GameObject* g = b->masterBlockGraphics ? b->masterBlockGraphics.get() : &b->gameObject();
+        tiles.push_back({{"top", toImage(g->position())}, {"hasLamp", Present(b->pushable)}});
+    }
+    d["tiles"] = tiles;
+    json lamps = json::array();
+    for (auto& p : w.FindObjectsOfType<Pushable>()) {
+        GameObject* g = p->graphics ? p->graphics.get() : &p->gameObject();
+        lamps.push_back({{"at", toImage(g->position() + Vec3{0, 0.4f, 0})}, {"base", toImage(g->position())},
+                         {"isLit", p->isLit}, {"ChangingColor", p->ChangingColor}});
+    }
+    d["lamps"] = lamps;
+    json texts = json::array();
+    UIWalker walker;
+    walker.Walk(w, 0, true, [&](const UIVisit& v) {
+        if (auto t = v.go->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
+            UIBox b = v.screenBox();
+            texts.push_back({{"name", v.go->name}, {"text", t->text},
+                             {"box", {b.x0, float(w.screenHeight) - b.y1, b.x1, float(w.screenHeight) - b.y0}},
+                             {"color", {t->color.r, t->color.g, t->color.b, t->color.a}}});
+        }
+    });
+    d["texts"] = texts;
+    return d.dump(1);
+}
+
+bool WritePng(const std::string& file, int w, int h) {
+    std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL rows go bottom-up; PNG rows top-down. The image is opaque.
+    std::vector<unsigned char> flipped(px.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(px.begin() + long(size_t(h - 1 - y) * size_t(w) * 4), size_t(w) * 4,
+                    flipped.begin() + long(size_t(y) * size_t(w) * 4));
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    return stbi_write_png(file.c_str(), w, h, 4, flipped.data(), w * 4) != 0;
+}
+
+}  // namespace
+
+int RunWindow(const AppOptions& opts) {
+    std::string err;
+    // A phone-shaped window that fits the screen.
+    int w = opts.width, h = opts.height;
+    if (HaveDisplay() && glfwInit()) {
+        if (GLFWmonitor* mon = glfwGetPrimaryMonitor()) {
+            int mx = 0, my = 0, mw = 0, mh = 0;
+            glfwGetMonitorWorkarea(mon, &mx, &my, &mw, &mh);
+            float fit = std::min({1.0f, 0.9f * float(mw) / float(w), 0.9f * float(mh) / float(h)});
+            if (mw > 0 && mh > 0) w = int(float(w) * fit), h = int(float(h) * fit);
+        }
+    }
+    GLFWwindow* win = OpenWindow(w, h, true, &err);
+    if (!win) {
+        std::fputs(kNoDisplay, stdout);
+        return 0;
+    }
+    glfwSwapInterval(1);
+    int code = 0;
+    {
+        Game game(opts);
+        if (!game.Boot(&err)) {
+            std::fprintf(stderr, "lamplight: %s\n", err.c_str());
+            code = 1;
+        } else {
+            InstallInput(win, game);
+            double last = glfwGetTime();
+            while (!glfwWindowShouldClose(win) && !game.session.world().quitting()) {
+                glfwPollEvents();
+                double now = glfwGetTime();
+                double dt = std::clamp(now - last, 0.0, 0.1);
+                last = now;
+                auto& world = game.session.world();
+                glfwGetFramebufferSize(win, &world.screenWidth, &world.screenHeight);
+                game.Hook();
+                game.session.Frame(dt);
+                game.ui.Process(game.session.world());
+                glfwSwapBuffers(win);
+            }
+            game.Unhook();
+        }
+    }
+    glfwDestroyWindow(win);
+    glfwTerminate();
+    return code;
+}
+
+int RunScreenshot(const AppOptions& opts) {
+    Log::SetSink(nullptr);
+    std::string err;
+    GLFWwindow* win = OpenWindow(64, 64, false, &err);
+    if (!win) {
+        std::fprintf(stderr, "lamplight: %s: screenshots need a display (try xvfb-run)\n", err.c_str());
+        return 3;
+    }
+    int code = 0;
+    {
+        Game game(opts);
+        OffscreenTarget target(opts.width, opts.height);
+        ScriptPlayer script;
+        if (!game.Boot(&err) || (!opts.script.empty() && !script.LoadFile(opts.script, &err))) {
+            std::fprintf(stderr, "lamplight: %s\n", err.c_str());
+            code = 1;
+        } else {
+            game.renderer.SetScreenFramebuffer(target.fbo);
+            auto noDump = [](const std::string&) {};
+            // Frames run at the fixed step; the last 0.6 s are rendered so that trails and
+            // eased motions are where they would be on screen.
+            double elapsed = 0;
+            bool scripted = !opts.script.empty();
+            while (elapsed + opts.dt * 0.5 < opts.at) {
+                if (opts.at - elapsed <= 0.6 + opts.dt) game.Hook();
+                if (scripted) scripted = script.Step(game.session, opts.dt, noDump);
+                if (!scripted) game.session.Frame(opts.dt);
+                elapsed += opts.dt;
+            }
+            game.Hook();
+            if (elapsed < opts.dt * 0.5) game.session.Frame(opts.dt);  // --at 0: one frame
+            glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+            if (!WritePng(opts.screenshot, opts.width, opts.height)) {
+                std::fprintf(stderr, "lamplight: cannot write %s\n", opts.screenshot.c_str());
+                code = 1;
+            } else {
+                std::ofstream probe(opts.screenshot + ".json");
+                probe << Probe(game.session.world()) << '\n';
+            }
+            game.Unhook();
+        }
+    }
+    glfwDestroyWindow(win);
+    glfwTerminate();
+    return code;
+}
+
+int RunBenchFrames(const AppOptions& opts) {
+    Log::SetSink(nullptr);
+    std::string err;
+    GLFWwindow* win = OpenWindow(64, 64, false, &err);
+    if (!win) {
+        std::fprintf(stderr, "lamplight: %s: the frame benchmark needs a display (try xvfb-run)\n", err.c_str());
+        return 3;
+    }
+    int code = 0;
+    {
+        Game game(opts);
+        OffscreenTarget target(opts.width, opts.height);
+        if (!game.Boot(&err)) {
+            std::fprintf(stderr, "lamplight: %s\n", err.c_str());
+            code = 1;
+        } else {
+            game.renderer.SetScreenFramebuffer(target.fbo);
+            game.Hook();
+            // Past the splash and the level's first animations, then N frames timed.
+            for (int i = 0; i < int(4.0 / opts.dt); ++i) game.session.Frame(opts.dt);
+            glFinish();
+            std::vector<double> ms;
+            ms.reserve(size_t(opts.benchFrames));
+            for (int i = 0; i < opts.benchFrames; ++i) {
+                auto t0 = std::chrono::steady_clock::now();
+                game.session.Frame(opts.dt);
+                glFinish();
+                auto t1 = std::chrono::steady_clock::now();
+                ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            }
+            std::vector<double> sorted = ms;
+            std::sort(sorted.begin(), sorted.end());
+            double sum = 0;
+            for (double v : ms) sum += v;
+            auto pct = [&](double p) { return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))]; };
+            auto& w = game.session.world();
+            std::printf("bench-frames: %d frames at %dx%d, quality %d of %d (glow %s): median %.2f ms, p95 %.2f ms, mean %.2f ms, max %.2f ms\n",
+                        opts.benchFrames, opts.width, opts.height, w.qualityLevel, w.qualityLevelCount,
+                        SettingsForQuality(w).imageEffects ? "on" : "off", pct(0.5), pct(0.95), sum / double(ms.size()),
+                        sorted.back());
+            game.Unhook();
+        }
+    }
+    glfwDestroyWindow(win);
+    glfwTerminate();
+    return code;
+}
+
+}  // namespace lamplight::app
+#endif

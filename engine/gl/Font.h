@@ -1,0 +1,40 @@
+#pragma once
+// A signed-distance-field glyph atlas of printable ASCII, made from a TrueType font.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::gl {
+
+struct Glyph {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad around the pen at the baseline, atlas pixels, y up
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates
+    float advance = 0;
+    bool present = false;
+};
+
+class FontAtlas {
+public:
+    static constexpr int kFirst = 32, kLast = 126;
+    // Reads the font file and renders the atlas; false with a message on failure.
+    bool Load(const std::string& path, std::string* error);
+    const Glyph& glyph(uint32_t codepoint) const;
+    // Advance width of a line of UTF-8 text in atlas pixels.
+    float Measure(std::string_view line) const;
+    // Decodes the UTF-8 sequence at text[i], advancing i (bad bytes give U+FFFD).
+    static uint32_t NextCodepoint(std::string_view text, size_t& i);
+
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // one channel
+    float pixelHeight = 56;       // em size the atlas was rendered at
+    float padding = 8;            // distance field spread in atlas pixels
+    float ascent = 0, descent = 0;
+
+private:
+    std::array<Glyph, kLast - kFirst + 1> glyphs_{};
+    std::vector<std::pair<uint32_t, Glyph>> extra_;  // sorted by codepoint
+};
+
+}  // namespace engine::gl

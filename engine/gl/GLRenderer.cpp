@@ -1,0 +1,355 @@
+#include "engine/gl/GLRenderer.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/gl/Meshes.h"
+#include "engine/gl/ShaderSources.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine::gl {
+
+namespace {
+
+GLuint Compile(GLenum type, const char* src, const char* name, std::string* error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader ") + name + (type == GL_VERTEX_SHADER ? " (vertex): " : " (fragment): ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+GLRenderer::~GLRenderer() {
+    for (auto* p : {&lit_, &glow_, &fx_, &copy_, &down_, &blur_, &add_, &ui_})
+        if (p->id) glDeleteProgram(p->id);
+    for (auto& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& t : targets_) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.tex);
+        if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    }
+    GLuint bufs[] = {instanceVbo_, fxVbo_, uiVbo_};
+    glDeleteBuffers(3, bufs);
+    GLuint vaos[] = {fxVao_, uiVao_, blitVao_};
+    glDeleteVertexArrays(3, vaos);
+    if (fontTex_) glDeleteTextures(1, &fontTex_);
+}
+
+bool GLRenderer::BuildProgram(Program& p, const char* vs, const char* fs, const char* name, std::string* error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, name, error);
+    if (!v) return false;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name, error);
+    if (!f) {
+        glDeleteShader(v);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader ") + name + " (link): " + log;
+        return false;
+    }
+    auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.viewProj = u("uViewProj");
+    p.model = u("uModel");
+    p.lightDir = u("uLightDir");
+    p.camPos = u("uCamPos");
+    p.unlit = u("uUnlit");
+    p.bloom = u("uBloom");
+    p.texel = u("uTexel");
+    p.glowTexel = u("uGlowTexel");
+    p.taps = u("uTaps");
+    p.intensity = u("uIntensity");
+    p.screen = u("uScreen");
+    p.spread = u("uSpread");
+    p.mainTex = u("_MainTex");
+    p.glowMap = u("_GlowMap");
+    p.font = u("uFont");
+    glUseProgram(p.id);
+    if (p.mainTex >= 0) glUniform1i(p.mainTex, 0);
+    if (p.glowMap >= 0) glUniform1i(p.glowMap, 1);
+    if (p.font >= 0) glUniform1i(p.font, 2);
+    return true;
+}
+
+bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
+    namespace s = shaders;
+    if (!BuildProgram(lit_, s::kLitVertex, s::kLitFragment, "Custom/Lit", error) ||
+        !BuildProgram(glow_, s::kGlowVertex, s::kGlowFragment, "Custom/Emission", error) ||
+        !BuildProgram(fx_, s::kFxVertex, s::kFxFragment, "Custom/Sprite", error) ||
+        !BuildProgram(copy_, s::kBlitVertex, s::kCopyFragment, "Custom/Bloom pass 2", error) ||
+        !BuildProgram(down_, s::kBlitVertex, s::kBloomDownFragment, "Custom/Bloom pass 0", error) ||
+        !BuildProgram(blur_, s::kBlitVertex, s::kBloomBlurFragment, "Custom/Bloom pass 1", error) ||
+        !BuildProgram(add_, s::kBlitVertex, s::kBloomAddFragment, "Custom/Bloom pass 3", error) ||
+        !BuildProgram(ui_, s::kUIVertex, s::kUIFragment, "Custom/Font", error))
+        return false;
+
+    glGenBuffers(1, &instanceVbo_);
+    for (auto name : {"Cube", "Tile", "Lamp", "LampBase", "Ball", "Sphere", "Quad", "Plane", "Cylinder", "Figure"}) {
+        MeshData data = BuildMesh(name);
+        Mesh m;
+        m.name = name;
+        m.count = GLsizei(data.indices.size());
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, tint)));
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)), data.indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (GLuint i = 3; i <= 8; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
+        meshes_.push_back(std::move(m));
+    }
+
+    glGenVertexArrays(1, &fxVao_);
+    glBindVertexArray(fxVao_);
+    glGenBuffers(1, &fxVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
+    const GLsizei fs = sizeof(FxVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, fs, reinterpret_cast<void*>(offsetof(FxVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, fs, reinterpret_cast<void*>(offsetof(FxVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, fs, reinterpret_cast<void*>(offsetof(FxVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, fs, reinterpret_cast<void*>(offsetof(FxVertex, kind)));
+
+    glGenVertexArrays(1, &uiVao_);
+    glBindVertexArray(uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const GLsizei us = sizeof(UIVertex);
+    const size_t offs[] = {offsetof(UIVertex, x), offsetof(UIVertex, u), offsetof(UIVertex, c), offsetof(UIVertex, c2),
+                           offsetof(UIVertex, c3), offsetof(UIVertex, p)};
+    const GLint sizes[] = {2, 2, 4, 4, 4, 4};
+    for (GLuint i = 0; i < 6; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offs[i]));
+    }
+    glGenVertexArrays(1, &blitVao_);
+    glBindVertexArray(0);
+
+    if (!font_.Load(fontPath, error)) return false;
+    glGenTextures(1, &fontTex_);
+    glBindTexture(GL_TEXTURE_2D, fontTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width, font_.height, 0, GL_RED, GL_UNSIGNED_BYTE, font_.pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    items_.reserve(512);
+    order_.reserve(512);
+    instanceData_.reserve(512 * 24);
+    fxVerts_.reserve(4096);
+    spriteVerts_.reserve(64);
+    uiVerts_.reserve(8192);
+    return true;
+}
+
+int GLRenderer::MeshIndex(const std::string& name) {
+    for (size_t i = 0; i < meshes_.size(); ++i)
+        if (meshes_[i].name == name) return int(i);
+    return 0;
+}
+
+void GLRenderer::CreateTarget(RenderTexture& rt) {
+    Target t;
+    glGenTextures(1, &t.tex);
+    glBindTexture(GL_TEXTURE_2D, t.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width, rt.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLint filter = rt.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+    if (rt.depth > 0) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, rt.width, rt.height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("render target " + std::to_string(rt.width) + "x" + std::to_string(rt.height) + " is incomplete");
+    targets_.push_back(t);
+    rt.handle = unsigned(targets_.size());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+const GLRenderer::Target* GLRenderer::TargetOf(const RenderTexture* rt) const {
+    if (!rt || rt->handle == 0 || rt->handle > targets_.size()) return nullptr;
+    return &targets_[rt->handle - 1];
+}
+
+void GLRenderer::SetRenderTarget(RenderTexture* rt) {
+    const Target* t = TargetOf(rt);
+    glBindFramebuffer(GL_FRAMEBUFFER, t ? t->fbo : screenFbo_);
+    if (t) glViewport(0, 0, rt->width, rt->height);
+    else glViewport(0, 0, screenW_, screenH_);
+    current_ = t ? rt : nullptr;
+}
+
+void GLRenderer::Clear(bool depth, bool color, Color c) {
+    GLbitfield bits = 0;
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (color) {
+        glClearColor(c.r, c.g, c.b, c.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (bits) glClear(bits);
+}
+
+void GLRenderer::DrawRenderer(const MeshRenderer& r, const Material& m, int, int) {
+    // Glow map: the renderer's shape in its glow colour. A renderer whose material has an
+    // emission colour glows only while its emission is on, scaled by its brightness.
+    const Material* own = r.drawMaterial();
+    float factor = 1;
+    if (own && (own->colors.count("_EmissionColor") || r.propertyBlock().colors.count("_EmissionColor"))) {
+        auto it = r.propertyBlock().colors.find("_EmissionColor");
+        Color e = it != r.propertyBlock().colors.end() ? it->second : own->GetColor("_EmissionColor");
+        factor = own->IsKeywordEnabled("_EMISSION") ? std::clamp(std::max({e.r, e.g, e.b}) * 1.6f, 0.0f, 1.0f) : 0.0f;
+    }
+    if (factor <= 0) return;
+    Color c = m.GetColor("_BloomColor");
+    float s = m.GetFloat("_Strength") * factor;
+    auto& go = r.gameObject();
+    Mat4 model = Mat4::TRS(go.position(), go.rotation(), go.lossyScale());
+    const Mesh& mesh = meshes_[size_t(MeshIndex(r.mesh))];
+    glUseProgram(glow_.id);
+    glUniformMatrix4fv(glow_.viewProj, 1, GL_FALSE, viewProj_.m);
+    glUniformMatrix4fv(glow_.model, 1, GL_FALSE, model.m);
+    glUniform4f(glow_.bloom, c.r * s, c.g * s, c.b * s, 1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(0);
+}
+
+void GLRenderer::SetGlobalTexture(int nameId, RenderTexture* rt) {
+    if (Shader::PropertyName(nameId) == "_GlowMap") glowMap_ = rt;
+}
+
+void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m, int pass) {
+    const bool bloom = m && m->shader == "Custom/Bloom";
+    const Program& p = !bloom || pass == 2 || pass < 0 ? copy_ : pass == 0 ? down_ : pass == 1 ? blur_ : add_;
+    SetRenderTarget(dst);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    if (&p == &add_) {
+        // Screen blend: the halo brightens without burning out what is already bright.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glUseProgram(p.id);
+    if (const Target* t = TargetOf(src)) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, t->tex);
+        if (p.texel >= 0) glUniform2f(p.texel, 1.0f / float(src->width), 1.0f / float(src->height));
+    }
+    if (const Target* g = TargetOf(glowMap_); g && &p == &down_) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, g->tex);
+        glUniform2f(p.glowTexel, 1.0f / float(glowMap_->width), 1.0f / float(glowMap_->height));
+        glActiveTexture(GL_TEXTURE0);
+    }
+    if (&p == &blur_) {
+        // Centre plus four rings of eight taps, reaching _Radius x _Step texels.
+        const float radius = std::max(0.5f, m->GetFloat("_Radius") * std::max(0.1f, m->GetFloat("_Step")));
+        std::array<float, 33 * 3> taps{};
+        float total = 0;
+        size_t n = 0;
+        auto add = [&](float x, float y, float w) {
+            taps[n * 3] = x;
+            taps[n * 3 + 1] = y;
+            taps[n * 3 + 2] = w;
+            total += w;
+            ++n;
+        };
+        add(0, 0, 1);
+        for (int ring = 1; ring <= 4; ++ring) {
+            float r = radius * float(ring) / 4.0f, w = std::exp(-float(ring * ring) / 7.0f);
+            for (int k = 0; k < 8; ++k) {
+                float a = (float(k) + 0.5f * float(ring & 1)) * kPi / 4.0f;
+                add(std::cos(a) * r, std::sin(a) * r, w);
+            }
+        }
+        for (size_t i = 0; i < n; ++i) taps[i * 3 + 2] /= total;
+        glUniform3fv(p.taps, 33, taps.data());
+    }
+    if (&p == &add_) glUniform1f(p.intensity, 1.35f);
+    glBindVertexArray(blitVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+void GLRenderer::RenderFrame(World& w) {
+    screenW_ = std::max(1, w.screenWidth);
+    screenH_ = std::max(1, w.screenHeight);
+    ++frameNo_;
+    FrameSettings s = overrideQuality ? settings : SettingsForQuality(w);
+    particleShare_ = w.qualityLevelCount > 1 && w.qualityLevel <= 0 ? 0.5f : 1.0f;
+    if (Camera* cam = w.mainCamera()) {
+        auto& go = cam->gameObject();
+        camPos_ = go.position();
+        Quat q = go.rotation();
+        camRight_ = q * Vec3{1, 0, 0};
+        camUp_ = q * Vec3{0, 1, 0};
+        viewProj_ = ViewProjection(camPos_, q, cam->fieldOfView, cam->aspect(), cam->nearClip, cam->farClip);
+    }
+    glowMap_ = nullptr;
+    glFrontFace(GL_CW);  // meshes wind along their outward normals; the view is left-handed
+    glCullFace(GL_BACK);
+    frame_.Render(w, *this, s);
+}
+
+}  // namespace engine::gl

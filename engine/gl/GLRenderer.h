@@ -1,0 +1,123 @@
+#pragma once
+// The renderer on OpenGL ES 3.0 / WebGL 2, shared by the window and the browser builds.
+// Needs a current GL context. Steady frames allocate nothing: per-frame lists keep their
+// capacity and targets come from the pool.
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/gl/Font.h"
+#include "engine/gl/GL.h"
+#include "engine/gl/Mat4.h"
+#include "engine/render/FrameRenderer.h"
+#include "engine/ui/UILayout.h"
+
+namespace engine {
+class MeshRenderer;
+class ParticleSystem;
+class TrailRenderer;
+class SpriteRenderer;
+class Text;
+class Image;
+class Toggle;
+}  // namespace engine
+
+namespace engine::gl {
+
+class GLRenderer final : public RenderBackend {
+public:
+    GLRenderer() = default;
+    ~GLRenderer() override;
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    // Compiles the shaders, builds the meshes and the font atlas (fontPath: a .ttf file).
+    bool Init(const std::string& fontPath, std::string* error);
+    // Renders one frame of the world onto the current framebuffer (world.screenWidth x screenHeight).
+    void RenderFrame(World& w);
+    // The framebuffer that stands for the screen (0: the window's; an off-screen one for captures).
+    void SetScreenFramebuffer(GLuint fbo) { screenFbo_ = fbo; }
+    FrameSettings settings;  // used when overrideQuality is set, else chosen by quality level
+    bool overrideQuality = false;
+
+    void SetRenderTarget(RenderTexture* rt) override;
+    void Clear(bool depth, bool color, Color c) override;
+    void DrawRenderer(const MeshRenderer& r, const Material& m, int submesh, int pass) override;
+    void SetGlobalTexture(int nameId, RenderTexture* rt) override;
+    void Blit(RenderTexture* src, RenderTexture* dst, const Material* m, int pass) override;
+    void DrawScene(World& world, const Camera& cam, int targetW, int targetH) override;
+    void DrawUI(World& world) override;
+
+protected:
+    void CreateTarget(RenderTexture& rt) override;
+
+private:
+    struct Program {
+        GLuint id = 0;
+        GLint viewProj = -1, model = -1, lightDir = -1, camPos = -1, unlit = -1, bloom = -1, texel = -1,
+              glowTexel = -1, taps = -1, intensity = -1, screen = -1, spread = -1, mainTex = -1, glowMap = -1,
+              font = -1;
+    };
+    struct Mesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+        std::string name;
+    };
+    struct Target {
+        GLuint fbo = 0, tex = 0, depth = 0;
+    };
+    struct DrawItem {
+        int key;  // blend * 256 + mesh
+        float inst[24];  // model (16), colour (4), emission (4)
+    };
+    struct TrailHistory {
+        static constexpr int kMax = 48;
+        std::array<Vec3, kMax> pts{};
+        std::array<double, kMax> times{};
+        int count = 0;
+        long seenFrame = 0;
+    };
+    struct FxVertex { float x, y, z, u, v, r, g, b, a, kind; };
+    struct UIVertex { float x, y, u, v; float c[4], c2[4], c3[4], p[4]; };
+
+    bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name, std::string* error);
+    int MeshIndex(const std::string& name);
+    const Target* TargetOf(const RenderTexture* rt) const;
+    void Walk(World& w, GameObject& go, const Mat4& parent, float dt);
+    void AddMeshItem(const MeshRenderer& r, const Mat4& m);
+    void AddSprite(const SpriteRenderer& s, const Mat4& m);
+    void AddParticles(const ParticleSystem& ps, const Mat4& m, double now);
+    void AddTrail(const TrailRenderer& t, Vec3 pos, double now, long frame);
+    void DrawFx(size_t first, size_t count, bool additive);
+    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, float kind);
+    void UIShape(const UIBox& b, Color c, int mode, float radius, float grow = 0);
+    void UIText(const Text& t, const UIBox& box, float k, float alpha, float canvasScale);
+    void UIToggle(const Toggle& t, const UIBox& box, float alpha);
+
+    Program lit_, glow_, fx_, copy_, down_, blur_, add_, ui_;
+    std::vector<Mesh> meshes_;
+    std::vector<Target> targets_;
+    GLuint instanceVbo_ = 0, fxVao_ = 0, fxVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, blitVao_ = 0, fontTex_ = 0;
+    size_t instanceCap_ = 0, fxCap_ = 0, uiCap_ = 0;
+    FontAtlas font_;
+    const RenderTexture* glowMap_ = nullptr;
+    const RenderTexture* current_ = nullptr;
+    int screenW_ = 1, screenH_ = 1;
+    GLuint screenFbo_ = 0;
+    Mat4 viewProj_;
+    Vec3 camPos_{}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
+    float particleShare_ = 1;
+    std::vector<DrawItem> items_;
+    std::vector<int> order_;
+    std::vector<float> instanceData_;
+    std::vector<std::pair<int, size_t>> sprites_;  // sorting order, first vertex
+    std::vector<FxVertex> fxVerts_, spriteVerts_;
+    std::vector<UIVertex> uiVerts_;
+    std::unordered_map<const TrailRenderer*, TrailHistory> trails_;
+    UIWalker uiWalker_;
+    FrameRenderer frame_;
+    long frameNo_ = 0;
+};
+
+}  // namespace engine::gl

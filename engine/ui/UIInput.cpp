@@ -1,0 +1,64 @@
+#include "engine/ui/UIInput.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+Component* ControlOf(GameObject* go) {
+    for (GameObject* g = go; g; g = g->parent()) {
+        if (auto b = g->GetComponent<Button>(); b && b->enabled()) return b.get();
+        if (auto t = g->GetComponent<Toggle>(); t && t->enabled()) return t.get();
+        if (g->GetComponent<Canvas>()) break;
+    }
+    return nullptr;
+}
+
+bool IsHitTarget(const GameObject& go) {
+    if (auto img = go.GetComponent<Image>(); img && img->enabled() && img->raycastTarget) return true;
+    return go.GetComponent<Button>() || go.GetComponent<Toggle>();
+}
+
+float Toward(float v, float target, float step) {
+    return target > v ? std::min(target, v + step) : std::max(target, v - step);
+}
+
+}  // namespace
+
+Component* UIInput::ControlAt(World& w, Vec2 p) {
+    GameObject* top = nullptr;
+    walker_.Walk(w, 0, true, [&](const UIVisit& v) {
+        if (IsHitTarget(*v.go) && v.box.contains(p)) top = v.go;
+    });
+    return top ? ControlOf(top) : nullptr;
+}
+
+void UIInput::Process(World& w) {
+    const InputState& in = w.input;
+    Component* under = ControlAt(w, in.pointer);
+    if (in.pointerDown) pressed_ = under ? under->shared_from_this() : nullptr;
+    auto pressed = pressed_.lock();
+    if (in.pointerUp) {
+        if (pressed && pressed.get() == under && !pressed->destroyed()) {
+            if (auto* b = dynamic_cast<Button*>(pressed.get())) b->Click();
+            else if (auto* t = dynamic_cast<Toggle*>(pressed.get())) t->Click();
+        }
+        pressed_.reset();
+        pressed.reset();
+    }
+    const float dt = w.time.unscaledDeltaTime;
+    walker_.Walk(w, 0, true, [&](const UIVisit& v) {
+        for (auto& c : v.go->components()) {
+            if (auto* b = dynamic_cast<Button*>(c.get())) {
+                bool held = pressed.get() == b && in.pointerHeld && under == b;
+                float target = held ? 1.0f : (under == b && !in.pointerHeld ? -0.35f : 0.0f);
+                b->pressAmount = Toward(b->pressAmount, target, dt / 0.08f);
+            } else if (auto* t = dynamic_cast<Toggle*>(c.get())) {
+                t->knob = Toward(t->knob, t->isOn ? 1.0f : 0.0f, dt / 0.15f);
+            }
+        }
+    });
+}
+
+}  // namespace engine

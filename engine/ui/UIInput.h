@@ -1,0 +1,25 @@
+#pragma once
+// Taps on user-interface controls. The front ends (window, browser, headless runner) call
+// Process once after every frame with the world whose input that frame sampled: a press
+// and a release on the same Button call Button::Click(), on a Toggle Toggle::Click().
+// It also animates the controls' press (Button::pressAmount, negative while hovered)
+// and the toggles' knobs, so the same taps work with or without a screen.
+#include <memory>
+
+#include "engine/core/World.h"
+#include "engine/ui/UILayout.h"
+
+namespace engine {
+
+class UIInput {
+public:
+    void Process(World& w);
+    // The control under a pixel, if any (the topmost hit graphic or its enclosing control).
+    Component* ControlAt(World& w, Vec2 pixels);
+
+private:
+    UIWalker walker_;
+    std::weak_ptr<Component> pressed_;
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#include "engine/ui/UILayout.h"
+
+namespace engine {
+
+UIBox LayoutRect(const UIBox& p, const UIRect& r, float s) {
+    float ax0 = p.x0 + p.width() * r.anchorMin.x, ax1 = p.x0 + p.width() * r.anchorMax.x;
+    float ay0 = p.y0 + p.height() * r.anchorMin.y, ay1 = p.y0 + p.height() * r.anchorMax.y;
+    float w = (ax1 - ax0) + r.sizeDelta.x * s, h = (ay1 - ay0) + r.sizeDelta.y * s;
+    // The pivot sits at the same fraction of the anchor span, moved by anchoredPosition.
+    float px = ax0 + (ax1 - ax0) * r.pivot.x + r.anchoredPosition.x * s;
+    float py = ay0 + (ay1 - ay0) * r.pivot.y + r.anchoredPosition.y * s;
+    UIBox b;
+    b.x0 = px - w * r.pivot.x;
+    b.x1 = b.x0 + w;
+    b.y0 = py - h * r.pivot.y;
+    b.y1 = b.y0 + h;
+    return b;
+}
+
+bool UIWalker::applyMotion(GameObject& go, UIVisit& v, float dt, bool forInput) {
+    auto scaleAbout = [&v](Vec2 c, float f) {
+        // New mapping: q = (p*k + o - c') * f + c', with c' the mapped centre.
+        Vec2 cm = v.map(c);
+        v.k *= f;
+        v.offset = {(v.offset.x - cm.x) * f + cm.x, (v.offset.y - cm.y) * f + cm.y};
+    };
+    for (auto& comp : go.components()) {
+        if (auto* a = dynamic_cast<Animator*>(comp.get()); a && a->enabled()) {
+            if (forInput) {
+                if (MotionHidesInput(*a)) return false;
+                continue;
+            }
+            MotionUI m = AdvanceMotionUI(*a, dt);
+            if (m.hidden) return false;
+            v.alpha *= m.alpha;
+            if (m.scale != 1) scaleAbout(v.box.center(), m.scale);
+            if (m.slide != 0) v.offset.x += m.slide * v.box.width() * v.k;
+        } else if (auto* b = dynamic_cast<Button*>(comp.get()); b && b->enabled()) {
+            float f = b->pressAmount >= 0 ? 1 + (b->pressScale - 1) * b->pressAmount : 1 - 0.1f * b->pressAmount;
+            if (!forInput && f != 1) scaleAbout(v.box.center(), f);
+        }
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+// Where user-interface objects are on screen: canvases fill the screen and scale with it;
+// each UIRect places its object inside the parent's rectangle. Shared by the UI drawing
+// and the UI input so that what is drawn is what can be tapped.
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Motions.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+
+// A rectangle in pixels, origin bottom left.
+struct UIBox {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+    Vec2 center() const { return {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f}; }
+    bool contains(Vec2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+};
+
+// The child's rectangle inside its parent's; `scale` is the canvas scale factor.
+UIBox LayoutRect(const UIBox& parent, const UIRect& r, float scale);
+
+// One visited UI object: its layout box, and the screen mapping p * k + offset and the
+// opacity inherited from animated ancestors (windows, pressed buttons).
+struct UIVisit {
+    GameObject* go = nullptr;
+    UIBox box;        // layout rectangle, before the mapping
+    float k = 1;
+    Vec2 offset{};
+    float alpha = 1;
+    float scale = 1;  // canvas scale factor
+    Vec2 map(Vec2 p) const { return {p.x * k + offset.x, p.y * k + offset.y}; }
+    UIBox screenBox() const {
+        Vec2 a = map({box.x0, box.y0}), b = map({box.x1, box.y1});
+        return {a.x, a.y, b.x, b.y};
+    }
+};
+
+class UIWalker {
+public:
+    // Calls fn(const UIVisit&) for each active object of every canvas, canvases in sorting
+    // order, parents before children. With forInput, objects whose controller hides them
+    // from input are skipped; otherwise motions advance by dt.
+    template <class F>
+    void Walk(World& w, float dt, bool forInput, F&& fn) {
+        canvases_.clear();
+        for (auto& r : w.roots()) collectCanvases(*r);
+        std::stable_sort(canvases_.begin(), canvases_.end(),
+                         [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        for (const Canvas* c : canvases_) {
+            UIVisit v;
+            v.go = &c->gameObject();
+            v.scale = c->ScaleFactor(w.screenWidth, w.screenHeight);
+            v.box = {0, 0, float(w.screenWidth), float(w.screenHeight)};
+            visit(*v.go, v, dt, forInput, fn, true);
+        }
+    }
+
+private:
+    void collectCanvases(GameObject& go) {
+        if (!go.activeSelf()) return;
+        if (auto c = go.GetComponent<Canvas>(); c && c->enabled()) {
+            canvases_.push_back(c.get());
+            return;
+        }
+        for (auto& ch : go.children()) collectCanvases(*ch);
+    }
+
+    // Applies the object's animated motion to the visit; false when it is hidden.
+    static bool applyMotion(GameObject& go, UIVisit& v, float dt, bool forInput);
+
+    template <class F>
+    void visit(GameObject& go, UIVisit v, float dt, bool forInput, F& fn, bool isRoot) {
+        if (!go.activeSelf()) return;
+        if (!isRoot)
+            if (auto r = go.GetComponent<UIRect>()) v.box = LayoutRect(v.box, *r, v.scale);
+        v.go = &go;
+        if (!applyMotion(go, v, dt, forInput)) return;
+        fn(static_cast<const UIVisit&>(v));
+        for (auto& ch : go.children()) visit(*ch, v, dt, forInput, fn, false);
+    }
+
+    std::vector<const Canvas*> canvases_;
+};
+
+}  // namespace engine
