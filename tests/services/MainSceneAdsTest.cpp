@@ -25,7 +25,8 @@ protected:
         engine::Log::SetSink(nullptr);
         engine::Log::ClearCapture();
         savedDataFolder = engine::Paths::DataFolder();
-        dir = std::filesystem::path(testing::TempDir()) / "lamplight-main-scene-ads";
+        dir = std::filesystem::path(testing::TempDir()) /
+              ("lamplight-scene-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::Paths::SetDataFolder(dir.string());
