@@ -18,6 +18,9 @@
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
 #include "level/PlayerData.h"
+#include "services/AdManager.h"
+#include "services/Services.h"
+#include "services/local/LocalServices.h"
 
 #ifndef LAMPLIGHT_RESOURCE_DIR
 #define LAMPLIGHT_RESOURCE_DIR "resources"
@@ -38,6 +41,7 @@ const char* UsageText() {
            "  --run SECONDS         run this much game time, then quit\n"
            "  --dump FILE           write the state as JSON at the end\n"
            "  --debug-keys          read the Delete and P keys (on when headless)\n"
+           "  --no-ad-fill          the house adverts never become available\n"
            "  --screenshot FILE     render and write a PNG at --at SECONDS [--size WxH]\n"
            "  --bench-frames N      render N frames and print frame-time figures\n";
 }
@@ -67,6 +71,7 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string* error, bool
         if (a == "--help" || a == "-h") { *help = true; return true; }
         else if (a == "--headless") o.headless = true;
         else if (a == "--debug-keys") o.debugKeys = true;
+        else if (a == "--no-ad-fill") o.adFill = false;
         else if (a == "--data-dir") { if (!(v = need(i, "--data-dir"))) return false; o.dataDir = v; }
         else if (a == "--levels") { if (!(v = need(i, "--levels"))) return false; o.levelsDir = v; }
         else if (a == "--resources") { if (!(v = need(i, "--resources"))) return false; o.resourceDir = v; }
@@ -120,6 +125,8 @@ Session::Session(AppOptions opts) : opts_(std::move(opts)) {}
 Session::~Session() {
     world_.reset();
     GameManager::ResetStatics();
+    AdManager::ResetStatics();
+    Services::Reset();
 }
 
 bool Session::Boot(std::string* error) {
@@ -138,6 +145,9 @@ bool Session::Boot(std::string* error) {
     engine::SaveStore::ResetDefault();
     engine::Preferences::ResetDefault();
     RegisterSaveTypes(engine::SaveStore::Default());
+    LocalServiceSettings services;
+    services.ads.interstitialFill = services.ads.rewardedFill = services.ads.bannerFill = opts_.adFill;
+    ads_ = InstallLocalServices(services);
     GameManager::debugKeys = opts_.debugKeys;
     ApplyBuildSettings();
 
@@ -169,6 +179,7 @@ bool Session::Boot(std::string* error) {
 void Session::Restart() {
     world_.reset();
     GameManager::ResetStatics();
+    AdManager::ResetStatics();
     std::string err;
     if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);
 }

@@ -10,6 +10,10 @@
 
 #include "engine/core/World.h"
 
+namespace lamplight {
+class LocalAdSdk;
+}
+
 namespace lamplight::app {
 
 struct AppOptions {
@@ -28,6 +32,7 @@ struct AppOptions {
     int width = 720, height = 1280;  // --size WxH
     int benchFrames = 0;       // --bench-frames N
     bool debugKeys = false;    // --debug-keys (on by default when headless)
+    bool adFill = true;        // --no-ad-fill: the house adverts never become available
 };
 
 // Parses argv; false with a message for bad options. --help sets *help.
@@ -46,10 +51,13 @@ public:
     void Frame(double dt);
     engine::World& world() { return *world_; }
     const AppOptions& options() const { return opts_; }
+    // The house adverts standing in for the ad service (their state is in the dump).
+    LocalAdSdk* ads() const { return ads_.get(); }
 
 private:
     AppOptions opts_;
     std::unique_ptr<engine::World> world_;
+    std::shared_ptr<LocalAdSdk> ads_;
 };
 
 // Plays a script of input commands against a session, one frame at a time.
@@ -78,6 +86,6 @@ private:
 };
 
 // The state dump the headless runner writes (JSON).
-std::string DumpState(engine::World& w);
+std::string DumpState(engine::World& w, const LocalAdSdk* ads = nullptr);
 
 }  // namespace lamplight::app

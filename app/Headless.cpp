@@ -13,10 +13,13 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/OpenUrl.h"
+#include "engine/platform/Resources.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "game/GameManager.h"
 #include "player/PlayerController.h"
+#include "services/AdManager.h"
+#include "services/local/LocalAdSdk.h"
 
 namespace lamplight::app {
 
@@ -30,7 +33,22 @@ json C4(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
 bool On(const Ref<GameObject>& go) { return go && go->activeInHierarchy(); }
 }  // namespace
 
-std::string DumpState(World& w) {
+namespace {
+// The last lines of the local event log (what the analytics services received).
+json RecentEvents(size_t most) {
+    json out = json::array();
+    std::ifstream in(Paths::DataFolder() + "/events.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(std::move(line));
+        if (lines.size() > most) lines.erase(lines.begin());
+    }
+    for (auto& l : lines) out.push_back(json::parse(l, nullptr, false));
+    return out;
+}
+}  // namespace
+
+std::string DumpState(World& w, const LocalAdSdk* ads) {
     json d;
     d["frame"] = w.time.frameCount;
     d["time"] = w.time.time;
@@ -90,6 +108,14 @@ std::string DumpState(World& w) {
     saved["didRate"] = prefs.HasKey("didRate") ? json(prefs.GetInt("didRate", 0)) : json(nullptr);
     d["saved"] = saved;
     d["openedUrls"] = OpenedUrls();
+    if (ads) {
+        const HouseAdState& a = ads->state();
+        d["ads"] = {{"bannerLoaded", a.bannerLoaded}, {"bannerVisible", a.bannerVisible},
+                    {"interstitialReady", a.interstitialReady}, {"interstitialShowing", a.interstitialShowing},
+                    {"rewardedAvailable", a.rewardedAvailable}, {"rewardedPlaying", a.rewardedPlaying},
+                    {"rewardNum", Present(AdManager::Instance) ? AdManager::Instance->rewardNum : 0}};
+    }
+    d["events"] = RecentEvents(50);
     return d.dump(1);
 }
 
@@ -107,7 +133,7 @@ int RunHeadless(const AppOptions& opts) {
         return 2;
     }
     auto writeDump = [&](const std::string& file) {
-        std::string text = DumpState(session.world());
+        std::string text = DumpState(session.world(), session.ads());
         if (file == "-" || file == "/dev/stdout") {
             std::fwrite(text.data(), 1, text.size(), stdout);
             std::fputc('\n', stdout);

@@ -189,7 +189,7 @@ std::string Probe(World& w) {
     json lamps = json::array();
     for (auto& p : w.FindObjectsOfType<Pushable>()) {
         GameObject* g = p->graphics ? p->graphics.get() : &p->gameObject();
-        lamps.push_back({{"at", toImage(g->position() + Vec3{0, 0.4f, 0})}, {"base", toImage(g->position())},
+        lamps.push_back({{"at", toImage(g->position())}, {"top", toImage(g->position() + Vec3{0, 0.33f, 0})},
                          {"isLit", p->isLit}, {"ChangingColor", p->ChangingColor}});
     }
     d["lamps"] = lamps;
