@@ -3,6 +3,7 @@
 #ifdef LAMPLIGHT_WITH_WINDOW
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -189,7 +190,11 @@ std::string Probe(World& w) {
     json lamps = json::array();
     for (auto& p : w.FindObjectsOfType<Pushable>()) {
         GameObject* g = p->graphics ? p->graphics.get() : &p->gameObject();
-        lamps.push_back({{"at", toImage(g->position())}, {"top", toImage(g->position() + Vec3{0, 0.33f, 0})},
+        // The bulb's radius on screen, from a point 0.3 to its side along the camera's right.
+        Vec3 side = cam ? cam->gameObject().rotation() * Vec3{0.3f, 0, 0} : Vec3{};
+        json c = toImage(g->position()), e = toImage(g->position() + side);
+        float radius = std::hypot(e[0].get<float>() - c[0].get<float>(), e[1].get<float>() - c[1].get<float>());
+        lamps.push_back({{"at", c}, {"radiusPx", radius}, {"top", toImage(g->position() + Vec3{0, 0.33f, 0})},
                          {"isLit", p->isLit}, {"ChangingColor", p->ChangingColor}});
     }
     d["lamps"] = lamps;

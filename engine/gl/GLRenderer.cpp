@@ -302,8 +302,8 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
         glActiveTexture(GL_TEXTURE0);
     }
     if (&p == &blur_) {
-        // Centre plus four rings of eight taps, reaching _Radius x _Step texels.
-        const float radius = std::max(0.5f, m->GetFloat("_Radius") * std::max(0.1f, m->GetFloat("_Step")));
+        // Centre plus four rings of eight taps, reaching 3 x _Radius x _Step texels.
+        const float radius = std::max(0.5f, 3.0f * m->GetFloat("_Radius") * std::max(0.1f, m->GetFloat("_Step")));
         std::array<float, 33 * 3> taps{};
         float total = 0;
         size_t n = 0;
@@ -316,7 +316,7 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
         };
         add(0, 0, 1);
         for (int ring = 1; ring <= 4; ++ring) {
-            float r = radius * float(ring) / 4.0f, w = std::exp(-float(ring * ring) / 7.0f);
+            float r = radius * float(ring) / 4.0f, w = std::exp(-float(ring * ring) / 12.0f);
             for (int k = 0; k < 8; ++k) {
                 float a = (float(k) + 0.5f * float(ring & 1)) * kPi / 4.0f;
                 add(std::cos(a) * r, std::sin(a) * r, w);
@@ -325,7 +325,7 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
         for (size_t i = 0; i < n; ++i) taps[i * 3 + 2] /= total;
         glUniform3fv(p.taps, 33, taps.data());
     }
-    if (&p == &add_) glUniform1f(p.intensity, 1.35f);
+    if (&p == &add_) glUniform1f(p.intensity, 3.2f);
     glBindVertexArray(blitVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

@@ -72,7 +72,7 @@ void Sphere(MeshData& m, float radius, Vec3 centre, int rings, int segments, boo
         for (int i = 0; i <= segments; ++i) {
             float ph = 2 * kPi * float(i) / float(segments);
             Vec3 n{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-            float tint = band && std::fabs(n.z) < 0.09f ? 0.86f : 1.0f;
+            float tint = band && std::fabs(n.z) < 0.2f ? 1.18f : 1.0f;
             AddVert(m, centre + n * radius, n, tint);
         }
     }
@@ -136,12 +136,11 @@ MeshData BuildMesh(std::string_view name) {
     if (name == "Tile") {
         RoundedBox(m, {0.46f, 0.225f, 0.46f}, 0.09f, {0, 0.2f - 0.225f, 0});
     } else if (name == "Lamp") {
-        // A foot, then a faceted crystal bulb whose facets show its spin.
-        const Vec3 top{0, 0.2f, 0};
-        Lathe(m, {{0.0f, 0.0f}, {0.24f, 0.0f}, {0.24f, 0.08f}, {0.16f, 0.12f}}, 16, false, top);
-        Lathe(m, {{0.16f, 0.12f}, {0.27f, 0.26f}, {0.3f, 0.42f}, {0.22f, 0.62f}, {0.1f, 0.72f}, {0.0f, 0.75f}}, 8, true, top);
+        // A faceted crystal bulb; the facets show its spin.
+        Lathe(m, {{0.0f, -0.32f}, {0.14f, -0.3f}, {0.27f, -0.16f}, {0.3f, 0.0f}, {0.22f, 0.2f}, {0.1f, 0.3f}, {0.0f, 0.33f}}, 8, true);
     } else if (name == "LampBase") {
-        Lathe(m, {{0.0f, -0.04f}, {0.3f, -0.04f}, {0.3f, 0.04f}, {0.0f, 0.04f}}, 20, false);
+        Lathe(m, {{0.0f, -0.35f}, {0.26f, -0.35f}, {0.26f, -0.3f}, {0.12f, -0.26f}, {0.08f, 0.0f}, {0.08f, 0.05f},
+                  {0.17f, 0.09f}, {0.17f, 0.13f}, {0.0f, 0.13f}}, 20, false);
     } else if (name == "Ball") {
         Sphere(m, 0.5f, {}, 16, 24, true);
     } else if (name == "Sphere") {

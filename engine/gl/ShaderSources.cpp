@@ -48,6 +48,9 @@ void main() {
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
     vec3 lit = vColor.rgb * light + vec3(spec) + sky * rim;
     vec3 c = mix(lit, vColor.rgb, uUnlit) + vEmission;
+    // Glowing surfaces roll off softly instead of clipping flat, so facets stay readable.
+    float e = max(vEmission.r, max(vEmission.g, vEmission.b));
+    c = mix(c, vec3(1.0) - exp(-1.6 * c), clamp(e * 2.5, 0.0, 1.0));
     oColor = vec4(c, vColor.a);
 }
 )";
@@ -242,7 +245,7 @@ void main() {
         float wob = sin(p.x * 0.045) * 0.08 + sin(p.x * 0.13 + 1.7) * 0.04;
         float th = b.y * (0.75 + 0.25 * sin(t * 3.14159)) * (1.0 + wob);
         d = max(abs(p.y + b.y * 0.1 * sin(t * 6.2831)) - th, abs(p.x) - b.x);
-        d += (hash(floor(p * 0.5)) - 0.5) * 1.2;
+        d += (hash(floor(p * 0.25)) - 0.5) * 0.6;
     } else if (mode == 4) {
         float s = roundBox(p, b, vParams.w);
         oColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(-8.0, 14.0, s)));

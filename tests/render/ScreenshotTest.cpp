@@ -1,0 +1,166 @@
+// Screenshots of the real main scene, taken by the game program on a display (skipped
+// without one): the board where the camera frames it, lamps that light up and glow, text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    json probe;
+    // Mean luminance (0..1) of the square of half-size r around (x, y), image coordinates.
+    double Lum(double x, double y, int r = 3) const {
+        double sum = 0;
+        int n = 0;
+        for (int yy = int(y) - r; yy <= int(y) + r; ++yy)
+            for (int xx = int(x) - r; xx <= int(x) + r; ++xx) {
+                if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                const unsigned char* p = &px[size_t(yy * w + xx) * 4];
+                sum += (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) / 255.0;
+                ++n;
+            }
+        return n ? sum / n : 0;
+    }
+};
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            skipReason() = "no display (run under xvfb-run)";
+            return;
+        }
+        fs::path bin = fs::path(LAMPLIGHT_BINARY_DIR) / "lamplight";
+        dir() = fs::temp_directory_path() / ("lamplight-shots-" + std::to_string(::getpid()));
+        fs::create_directories(dir());
+        std::ofstream(dir() / "swipe.txt") << "wait 2.5\nswipe right\n";
+        auto take = [&](const std::string& name, const std::string& extra) {
+            std::string cmd = "\"" + bin.string() + "\" --screenshot \"" + (dir() / name).string() + "\" --data-dir \"" +
+                              (dir() / ("data-" + name)).string() + "\" --seed 7 --size 720x1280 " + extra +
+                              " >/dev/null 2>&1";
+            return std::system(cmd.c_str());
+        };
+        int a = take("idle.png", "--at 2.6");
+        if (a != 0) {
+            skipReason() = "the game program cannot take screenshots here (exit " + std::to_string(a) + ")";
+            return;
+        }
+        ASSERT_EQ(take("lit.png", "--at 3.3 --script \"" + (dir() / "swipe.txt").string() + "\""), 0);
+        Load("idle.png", idle());
+        Load("lit.png", lit());
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        if (!dir().empty()) fs::remove_all(dir(), ec);
+    }
+    void SetUp() override {
+        if (!skipReason().empty()) GTEST_SKIP() << skipReason();
+    }
+    static void Load(const std::string& name, Shot& s) {
+        int n = 0;
+        unsigned char* data = stbi_load((dir() / name).string().c_str(), &s.w, &s.h, &n, 4);
+        ASSERT_NE(data, nullptr) << name;
+        s.px.assign(data, data + size_t(s.w) * size_t(s.h) * 4);
+        stbi_image_free(data);
+        std::ifstream in(dir() / (name + ".json"));
+        s.probe = json::parse(in);
+    }
+    static std::string& skipReason() { static std::string s; return s; }
+    static fs::path& dir() { static fs::path p; return p; }
+    static Shot& idle() { static Shot s; return s; }
+    static Shot& lit() { static Shot s; return s; }
+    // Background brightness: the middle of the left edge, away from the board and the UI.
+    static double Background(const Shot& s) { return s.Lum(8, s.h * 0.5, 4); }
+};
+
+TEST_F(ScreenshotTest, BoardIsDrawnWhereTheCameraFramesIt) {
+    const Shot& s = idle();
+    ASSERT_EQ(s.w, 720);
+    ASSERT_EQ(s.h, 1280);
+    auto& tiles = s.probe["tiles"];
+    ASSERT_FALSE(tiles.empty());
+    int checked = 0;
+    for (auto& t : tiles) {
+        if (t["hasLamp"].get<bool>()) continue;  // the lamp's stand covers the tile's middle
+        double x = t["top"][0], y = t["top"][1];
+        ASSERT_GT(x, 0);
+        ASSERT_LT(x, s.w);
+        EXPECT_GT(s.Lum(x, y, 5), Background(s) + 0.25) << "no tile drawn at (" << x << ", " << y << ")";
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    // Between the board and the screen's edge there is only background.
+    EXPECT_LT(std::fabs(s.Lum(s.w - 8, s.h * 0.5, 4) - Background(s)), 0.05);
+}
+
+TEST_F(ScreenshotTest, LitLampIsBrighterThanUnlitAndItsGlowReachesBeyondIt) {
+    auto& before = idle().probe["lamps"];
+    auto& after = lit().probe["lamps"];
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before.size(), after.size());
+    bool sawSwitch = false;
+    for (size_t i = 0; i < after.size(); ++i) {
+        if (before[i]["isLit"].get<bool>() || !after[i]["isLit"].get<bool>()) continue;
+        sawSwitch = true;
+        double x = after[i]["at"][0], y = after[i]["at"][1];
+        double unlitLum = idle().Lum(x, y, 6), litLum = lit().Lum(x, y, 6);
+        EXPECT_GT(litLum, unlitLum + 0.25) << "lit " << litLum << " unlit " << unlitLum;
+        // Just above the bulb's outline there is background in both shots; the halo brightens it.
+        double r = after[i]["radiusPx"];
+        ASSERT_GT(r, 5);
+        double haloY = y - r * 1.5;
+        double haloLit = lit().Lum(x, haloY, 3), haloUnlit = idle().Lum(x, haloY, 3);
+        EXPECT_GT(haloLit, haloUnlit + 0.04) << "no glow above the lamp: " << haloLit << " vs " << haloUnlit;
+        RecordProperty("halo", std::to_string(haloLit) + " vs " + std::to_string(haloUnlit));
+        // and it fades with distance.
+        EXPECT_LT(lit().Lum(x, haloY - 120, 3), haloLit);
+    }
+    EXPECT_TRUE(sawSwitch) << "the swipe should have lit a lamp";
+}
+
+TEST_F(ScreenshotTest, LabelsShowTheirTextInTheirColour) {
+    const Shot& s = lit();  // the start screen's veil has gone
+    bool found = false;
+    for (auto& t : s.probe["texts"]) {
+        if (t["name"] != "LevelText") continue;
+        found = true;
+        double x0 = t["box"][0], y0 = t["box"][1], x1 = t["box"][2], y1 = t["box"][3];
+        ASSERT_GT(x1 - x0, 10);
+        int text = 0, total = 0;
+        for (int y = int(y0); y < int(y1); ++y)
+            for (int x = int(x0); x < int(x1); ++x, ++total)
+                if (s.Lum(x, y, 0) > 0.85) ++text;
+        double share = double(text) / double(total);
+        EXPECT_GT(share, 0.03) << "too few text-coloured pixels in the label";
+        EXPECT_LT(share, 0.6) << "the label is a filled box, not glyphs";
+        // Outside the label's rect, at the same height: no text colour.
+        EXPECT_LT(s.Lum(x0 - 40, (y0 + y1) / 2, 2), 0.5);
+    }
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
