@@ -259,7 +259,13 @@ void ScriptPlayer::queueSwipe(engine::World& w, const std::string& dir) {
 }
 
 bool ScriptPlayer::tap(engine::World& w, const std::string& name) {
-    engine::GameObject* go = w.FindObject(name);
+    // "Parent/Child" picks a child of a named object; a plain name the first match.
+    engine::GameObject* go = nullptr;
+    if (auto slash = name.find('/'); slash != std::string::npos) {
+        if (auto* parent = w.FindObject(name.substr(0, slash))) go = parent->Find(name.substr(slash + 1));
+    } else {
+        go = w.FindObject(name);
+    }
     if (!go) {
         engine::Log::Warning("tap: no object named " + name);
         return false;

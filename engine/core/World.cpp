@@ -355,7 +355,12 @@ void World::Frame(double dt) {
     time.time += double(time.deltaTime);
     time.realtime += dt;
     ++time.frameCount;
-    inputQueue.sample(input);
+    inputQueue.sample(rawInput);
+    input = rawInput;
+    if (inputSuspended) {
+        input.pointerDown = input.pointerUp = input.pointerHeld = false;
+        input.keysDown.fill(false);
+    }
 
     ++tick_;
     runStarts();

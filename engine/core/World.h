@@ -46,8 +46,12 @@ public:
     static World* Current();
 
     Time time;
-    InputState input;
+    InputState input;     // what the game sees this frame
+    InputState rawInput;  // what the devices did this frame (the UI layer reads this)
     InputQueue inputQueue;
+    // While set (a full-screen advert covers the game), the game sees no pointer or keys;
+    // the UI layer still gets them through rawInput.
+    bool inputSuspended = false;
     int screenWidth = 720, screenHeight = 1280;
     int qualityLevel = 0;
     int qualityLevelCount = 1;

@@ -35,7 +35,7 @@ Component* UIInput::ControlAt(World& w, Vec2 p) {
 }
 
 void UIInput::Process(World& w) {
-    const InputState& in = w.input;
+    const InputState& in = w.rawInput;  // the UI works even while the game's input is suspended
     Component* under = ControlAt(w, in.pointer);
     if (in.pointerDown) pressed_ = under ? under->shared_from_this() : nullptr;
     auto pressed = pressed_.lock();

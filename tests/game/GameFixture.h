@@ -18,6 +18,7 @@
 #include "level/LevelText.h"
 #include "level/Nrbf.h"
 #include "player/PlayerController.h"
+#include "services/local/LocalAdSdk.h"
 
 namespace lamplight::testing {
 
@@ -85,7 +86,17 @@ protected:
         world().inputQueue.key(k);
         Frames(1);
     }
+    // Closes a house interstitial, as a player does, once it can be closed.
+    void CloseAdverts() {
+        auto* ads = session_->ads();
+        for (int i = 0; ads && ads->state().interstitialShowing && i < 600; ++i) {
+            if (ads->CloseInterstitial()) break;
+            Frames(1);
+        }
+        Frames(2);
+    }
     void Press() {
+        CloseAdverts();
         world().inputQueue.press({float(world().screenWidth) / 2, float(world().screenHeight) / 2});
         Frames(1);
         world().inputQueue.release();

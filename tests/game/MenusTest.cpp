@@ -29,6 +29,8 @@ TEST_F(GameTest, CompletingALevelRequestsInterstitialsAndTheRatingPromptByLevelN
         Seconds(1.1);
         EXPECT_EQ(engine::Log::Contains("Show Interstitial"), c.interstitial);
         EXPECT_FALSE(gm().rateUsBackground->gameObject().activeSelf()) << "the prompt waits for the press";
+        EXPECT_EQ(session_->ads()->state().interstitialShowing, c.interstitial);
+        CloseAdverts();
         Key(engine::Key::Space);
         EXPECT_EQ(gm().rateUsBackground->gameObject().activeSelf(), c.rateUs);
         EXPECT_EQ(gm().currentLevelNum, c.completed + 1);
@@ -45,6 +47,25 @@ TEST_F(GameTest, NoInterstitialsOnceAdvertsAreOff) {
     Key(engine::Key::C);
     Seconds(1.1);
     EXPECT_FALSE(engine::Log::Contains("Show Interstitial"));
+}
+
+TEST_F(GameTest, AShowingInterstitialTakesTheGamesInput) {
+    for (int n = 16; n <= 17; ++n) WriteLevel(n, "P.o\n");
+    WriteLevel(1, "P.o\n");
+    Boot();
+    gm().LoadLevel(16);
+    Seconds(1);
+    Key(engine::Key::C);
+    Seconds(1.1);
+    ASSERT_TRUE(session_->ads()->state().interstitialShowing);
+    world().inputQueue.press({10, 10});
+    Frames(1);
+    world().inputQueue.release();
+    Key(engine::Key::Space);
+    EXPECT_TRUE(gm().levelCompleteScreen->activeSelf()) << "the game does not see presses behind the advert";
+    CloseAdverts();
+    Key(engine::Key::Space);
+    EXPECT_FALSE(gm().levelCompleteScreen->activeSelf());
 }
 
 // Runs frames of dt until the watch has reported its first measurement.

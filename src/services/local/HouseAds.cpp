@@ -50,6 +50,8 @@ void HouseAds::Update() {
         sdk->Tick(world().time.unscaledDeltaTime);
     }
     Draw(*sdk);
+    // A full-screen advert takes the game's input, as the real ones do.
+    world().inputSuspended = sdk->state().interstitialShowing || sdk->state().rewardedPlaying;
 }
 
 void HouseAds::Draw(const LocalAdSdk& sdk) {
