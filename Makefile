@@ -15,15 +15,18 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Runs the game. Until the window front end lands it plays level 1 headless.
+# Runs the game in a window (without a display it says so and points to the browser build).
 play: build
-	@$(BUILD)/lamplight --headless --scene main --run 3 --dump /dev/stdout
+	@$(BUILD)/lamplight
 
 # Every test: the normal build, the sanitizer build, and a bounded fuzz run.
 test: check san fuzz
 
+# Screenshot tests need a display: without one, a virtual one when xvfb-run is there.
+XVFB := $(if $(DISPLAY),,$(shell command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a))
+
 check: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS)
 
 san: deps
 	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLAMPLIGHT_SANITIZE=ON -DLAMPLIGHT_BENCH=OFF $(CMAKE_FLAGS) >/dev/null

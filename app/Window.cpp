@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <vector>
 
 #define GLFW_INCLUDE_NONE
@@ -52,6 +55,12 @@ std::string FontPath() {
     return FileExists(p) ? p : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 bool HaveDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
@@ -70,6 +79,9 @@ GLFWwindow* OpenWindow(int w, int h, bool visible, std::string* error) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    // The scene renders into its own targets; the window only takes the final colour.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     GLFWwindow* win = glfwCreateWindow(w, h, "Lamplight", nullptr, nullptr);
     if (!win) {
         *error = "cannot create an OpenGL ES 3 window";
@@ -254,6 +266,7 @@ int RunWindow(const AppOptions& opts) {
         } else {
             InstallInput(win, game);
             double last = glfwGetTime();
+            long frames = 0;
             while (!glfwWindowShouldClose(win) && !game.session.world().quitting()) {
                 glfwPollEvents();
                 double now = glfwGetTime();
@@ -265,6 +278,8 @@ int RunWindow(const AppOptions& opts) {
                 game.session.Frame(dt);
                 game.ui.Process(game.session.world());
                 glfwSwapBuffers(win);
+                // The first frames compile the shader variants; give the compiler's scratch back.
+                if (++frames == 30) ReleaseFreedMemory();
             }
             game.Unhook();
         }

@@ -43,7 +43,7 @@ void FrameRenderer::Render(World& w, RenderBackend& b, const FrameSettings& s) {
             if (buf) ExecuteCommandBuffer(*buf, b, tw, th, targets_);
 
     const bool offscreen = effectCount > 0 || tw != sw || th != sh;
-    RenderTexture* src = offscreen ? b.AcquireTemporary(tw, th, 24, FilterMode::Bilinear) : nullptr;
+    RenderTexture* src = offscreen ? b.AcquireTemporary(tw, th, 16, FilterMode::Bilinear) : nullptr;
     b.SetRenderTarget(src);
     b.Clear(true, true, cam->clearColor);
     b.DrawScene(w, *cam, tw, th);
