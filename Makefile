@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 .PHONY: play test deps build check san fuzz bench headless clean
 
 deps:
-	@scripts/install-deps.sh core
+	@scripts/install-deps.sh window
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
