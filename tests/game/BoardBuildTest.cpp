@@ -86,6 +86,37 @@ TEST_F(GameTest, MissingOrBrokenLevelsShowTheMoreLevelsScreen) {
     EXPECT_EQ(GameManager::currentLevelBlocks.size(), 3u);
 }
 
+TEST_F(GameTest, RecordsWithoutAGridOrWithAnEmptyGridAreRefusedLikeMissingOnes) {
+    WriteLevel(1, "P.o\n");
+    for (int n : {2, 3}) {
+        LevelData d;
+        d.levelNum = n;
+        if (n == 3) d.levelLayout = CellGrid(0, 3);
+        auto bytes = WriteLevelNrbf(d);
+        std::ofstream(root_ + "/levels/Level" + std::to_string(n) + ".bytes", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    Boot();
+    gm().LoadLevel(2);
+    EXPECT_TRUE(engine::Log::Contains("Level 2 cannot be built: it has no grid"));
+    gm().LoadLevel(3);
+    EXPECT_TRUE(engine::Log::Contains("Level 3 cannot be built: its grid is empty"));
+    EXPECT_TRUE(gm().moreLevelsComingSoonScreen->activeSelf());
+}
+
+TEST_F(GameTest, AnEmptyPaletteListKeepsTheCurrentColours) {
+    WriteLevel(1, "P.o\n");
+    Boot();
+    ColorPalette before = gm().chosenPalette;
+    engine::Color bar = gm().progressBar->color;
+    gm().colorPalette.clear();
+    gm().LoadLevel(1);
+    Frames(1);
+    EXPECT_EQ(gm().chosenPalette, before);
+    EXPECT_EQ(gm().progressBar->color, bar);
+    EXPECT_EQ(GameManager::currentLevelBlocks.size(), 3u);
+}
+
 TEST_F(GameTest, PreviousLevelFromOneShowsMoreLevelsAndNavigationKeepsTheResumePoint) {
     WriteLevel(1, "P.o\n");
     WriteLevel(2, "Po\n");
