@@ -1,17 +1,29 @@
 # Targets of the project. Sources are picked up per folder, so adding a file to a
 # subsystem folder needs no edit here.
 set(LL_ROOT ${CMAKE_SOURCE_DIR})
-find_package(nlohmann_json 3 REQUIRED)
-find_package(SQLite3 REQUIRED)
-find_package(Threads REQUIRED)
+if(EMSCRIPTEN)
+  include(${LL_ROOT}/cmake/LamplightWeb.cmake)
+else()
+  find_package(nlohmann_json 3 REQUIRED)
+  find_package(SQLite3 REQUIRED)
+  find_package(Threads REQUIRED)
+endif()
 
 # --- engine: our platform layer. Never includes game code.
 file(GLOB_RECURSE LL_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${LL_ROOT}/engine/core/*.cpp ${LL_ROOT}/engine/platform/*.cpp ${LL_ROOT}/engine/render/*.cpp
   ${LL_ROOT}/engine/ui/*.cpp ${LL_ROOT}/engine/storage/*.cpp)
+if(EMSCRIPTEN)
+  # The browser keeps saved values in its own storage: no SQLite there.
+  list(REMOVE_ITEM LL_ENGINE_SOURCES ${LL_ROOT}/engine/storage/Database.cpp)
+endif()
 add_library(lamplight_engine STATIC ${LL_ENGINE_SOURCES})
 target_include_directories(lamplight_engine PUBLIC ${LL_ROOT})
-target_link_libraries(lamplight_engine PUBLIC nlohmann_json::nlohmann_json SQLite::SQLite3 Threads::Threads)
+if(EMSCRIPTEN)
+  target_link_libraries(lamplight_engine PUBLIC nlohmann_json::nlohmann_json)
+else()
+  target_link_libraries(lamplight_engine PUBLIC nlohmann_json::nlohmann_json SQLite::SQLite3 Threads::Threads)
+endif()
 
 # --- the game: one library, a folder per subsystem.
 file(GLOB_RECURSE LL_GAME_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/src/*.cpp)
@@ -103,7 +115,9 @@ list(REMOVE_ITEM LL_APP_SOURCES ${LL_ROOT}/app/AppSetup.cpp ${LL_ROOT}/app/Headl
 add_executable(lamplight ${LL_APP_SOURCES})
 target_link_libraries(lamplight PRIVATE lamplight_app)
 add_dependencies(lamplight lamplight_resources)
-if(LL_HAVE_GL AND NOT EMSCRIPTEN)
+if(EMSCRIPTEN)
+  lamplight_web_program(lamplight)
+elseif(LL_HAVE_GL)
   target_link_libraries(lamplight PRIVATE lamplight_gl glfw)
   target_include_directories(lamplight PRIVATE ${LL_STB_INCLUDE})
   target_compile_definitions(lamplight PRIVATE LAMPLIGHT_WITH_WINDOW=1)
@@ -143,6 +157,7 @@ if(LAMPLIGHT_TESTS)
     target_include_directories(test_render PRIVATE ${LL_STB_INCLUDE})
     if(LL_HAVE_GL AND NOT EMSCRIPTEN)
       add_dependencies(test_render lamplight)
+      target_compile_definitions(test_render PRIVATE LAMPLIGHT_WINDOW_BUILD=1)
     endif()
   endif()
 endif()

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +51,10 @@ struct Shot {
 class ScreenshotTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+#ifndef LAMPLIGHT_WINDOW_BUILD
+        skipReason() = "the game program was built without the window front end";
+        return;
+#endif
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) {
             skipReason() = "no display (run under xvfb-run)";
@@ -59,16 +65,19 @@ protected:
         fs::create_directories(dir());
         std::ofstream(dir() / "swipe.txt") << "wait 2.5\nswipe right\n";
         auto take = [&](const std::string& name, const std::string& extra) {
-            std::string cmd = "\"" + bin.string() + "\" --screenshot \"" + (dir() / name).string() + "\" --data-dir \"" +
+            // The GL driver's own allocations outlive its unloading at exit and would read as
+            // leaks of an unknown module in sanitizer builds; our code's leaks are checked in-process.
+            std::string cmd = "ASAN_OPTIONS=detect_leaks=0 \"" + bin.string() + "\" --screenshot \"" + (dir() / name).string() + "\" --data-dir \"" +
                               (dir() / ("data-" + name)).string() + "\" --seed 7 --size 720x1280 " + extra +
                               " >/dev/null 2>&1";
             return std::system(cmd.c_str());
         };
         int a = take("idle.png", "--at 2.6");
-        if (a != 0) {
-            skipReason() = "the game program cannot take screenshots here (exit " + std::to_string(a) + ")";
+        if (WIFEXITED(a) && WEXITSTATUS(a) == 3) {  // no GL display after all
+            skipReason() = "the game program cannot open a GL context here";
             return;
         }
+        ASSERT_EQ(a, 0) << "the screenshot run failed";
         ASSERT_EQ(take("lit.png", "--at 3.3 --script \"" + (dir() / "swipe.txt").string() + "\""), 0);
         Load("idle.png", idle());
         Load("lit.png", lit());
