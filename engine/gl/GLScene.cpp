@@ -210,7 +210,7 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (!sprites_.empty()) {
-        std::stable_sort(sprites_.begin(), sprites_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        std::sort(sprites_.begin(), sprites_.end());  // by order, then by scene order
         glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
         size_t bytes = spriteVerts_.size() * sizeof(FxVertex);
         if (bytes > fxCap_) {
@@ -224,7 +224,11 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
     // Meshes, instanced: one draw per mesh and blend state.
     order_.resize(items_.size());
     for (size_t i = 0; i < items_.size(); ++i) order_[i] = int(i);
-    std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) { return items_[size_t(a)].key < items_[size_t(b)].key; });
+    // std::sort with the index as tie-break: stable without stable_sort's temporary buffer.
+    std::sort(order_.begin(), order_.end(), [this](int a, int b) {
+        int ka = items_[size_t(a)].key, kb = items_[size_t(b)].key;
+        return ka != kb ? ka < kb : a < b;
+    });
     instanceData_.clear();
     for (int i : order_) instanceData_.insert(instanceData_.end(), items_[size_t(i)].inst, items_[size_t(i)].inst + 24);
     if (!order_.empty()) {

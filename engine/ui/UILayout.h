@@ -49,8 +49,10 @@ public:
     void Walk(World& w, float dt, bool forInput, F&& fn) {
         canvases_.clear();
         for (auto& r : w.roots()) collectCanvases(*r);
-        std::stable_sort(canvases_.begin(), canvases_.end(),
-                         [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        // Insertion sort: stable and allocation-free for the handful of canvases.
+        for (size_t i = 1; i < canvases_.size(); ++i)
+            for (size_t j = i; j > 0 && canvases_[j - 1]->sortingOrder > canvases_[j]->sortingOrder; --j)
+                std::swap(canvases_[j - 1], canvases_[j]);
         for (const Canvas* c : canvases_) {
             UIVisit v;
             v.go = &c->gameObject();
