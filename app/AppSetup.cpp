@@ -18,6 +18,7 @@
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
 #include "level/PlayerData.h"
+#include "presentation/BloomRegistry.h"
 #include "services/AdManager.h"
 #include "services/Services.h"
 #include "services/local/LocalServices.h"
@@ -151,6 +152,8 @@ bool Session::Boot(std::string* error) {
     GameManager::debugKeys = opts_.debugKeys;
     ApplyBuildSettings();
 
+    BloomRegistry::ResetForNewRun();
+    ui_ = engine::UIInput{};
     world_ = std::make_unique<engine::World>();
     world_->screenWidth = opts_.width;
     world_->screenHeight = opts_.height;
@@ -184,7 +187,10 @@ void Session::Restart() {
     if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);
 }
 
-void Session::Frame(double dt) { world_->Frame(dt); }
+void Session::Frame(double dt) {
+    world_->Frame(dt);
+    ui_.Process(*world_);
+}
 
 // ---- script ---------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/ui/UIInput.h"
 
 namespace lamplight {
 class LocalAdSdk;
@@ -47,7 +48,8 @@ public:
     // Registers types, points resources and stores at their folders, loads the first scene.
     bool Boot(std::string* error);
     void Restart();
-    // The single per-frame function every front end drives.
+    // The single per-frame function every front end drives: the world's frame, then taps
+    // on the user interface.
     void Frame(double dt);
     engine::World& world() { return *world_; }
     const AppOptions& options() const { return opts_; }
@@ -58,6 +60,7 @@ private:
     AppOptions opts_;
     std::unique_ptr<engine::World> world_;
     std::shared_ptr<LocalAdSdk> ads_;
+    engine::UIInput ui_;
 };
 
 // Plays a script of input commands against a session, one frame at a time.

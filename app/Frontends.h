@@ -9,4 +9,7 @@ int RunWindow(const AppOptions& opts);
 int RunScreenshot(const AppOptions& opts);
 int RunBenchFrames(const AppOptions& opts);
 #endif
+#ifdef LAMPLIGHT_WITH_WEB
+int RunWeb(const AppOptions& opts);
+#endif
 }  // namespace lamplight::app

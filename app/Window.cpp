@@ -120,7 +120,6 @@ struct OffscreenTarget {
 struct Game {
     Session session;
     gl::GLRenderer renderer;
-    UIInput ui;
     explicit Game(const AppOptions& o) : session(o) {}
     bool Boot(std::string* err) {
         if (!session.Boot(err)) return false;
@@ -276,7 +275,6 @@ int RunWindow(const AppOptions& opts) {
                 glfwGetFramebufferSize(win, &world.screenWidth, &world.screenHeight);
                 game.Hook();
                 game.session.Frame(dt);
-                game.ui.Process(game.session.world());
                 glfwSwapBuffers(win);
                 // The first frames compile the shader variants; give the compiler's scratch back.
                 if (++frames == 30) ReleaseFreedMemory();

@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opts.headless) return RunHeadless(opts);
-#ifdef LAMPLIGHT_WITH_WINDOW
+#if defined(LAMPLIGHT_WITH_WEB)
+    return RunWeb(opts);
+#elif defined(LAMPLIGHT_WITH_WINDOW)
     if (!opts.screenshot.empty()) return RunScreenshot(opts);
     if (opts.benchFrames > 0) return RunBenchFrames(opts);
     return RunWindow(opts);

@@ -1,0 +1,239 @@
+// The browser front end: a WebGL 2 context on the page's canvas, the browser's frame loop
+// driving the shared per-frame function, mouse, touch and keys fed into the world's input
+// queue, the canvas sized to the window in device pixels, pause on hidden pages, vibration.
+#ifdef LAMPLIGHT_WITH_WEB
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "AppSetup.h"
+#include "Frontends.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/gl/GLRenderer.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Resources.h"
+#include "engine/ui/UIInput.h"
+#include "services/AdManager.h"
+
+namespace lamplight::app {
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+// Above this the canvas costs more fill than the picture gains.
+constexpr double kMaxPixelRatio = 3.0;
+
+// The running game: session, renderer and UI input, plus the primary pointer's state.
+struct WebGame {
+    Session session;
+    gl::GLRenderer renderer;
+    UIInput ui;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    double lastTime = -1;
+    double cssWidth = 1, cssHeight = 1;
+    bool debugKeys = false;
+    bool shown = false;
+    int touchId = -1;  // the touch that acts as the primary pointer, -1 when none
+    explicit WebGame(const AppOptions& o) : session(o), debugKeys(o.debugKeys) {}
+    World& world() { return session.world(); }
+};
+
+std::unique_ptr<WebGame> gGame;
+
+// Page position (CSS pixels from the canvas's top left) to framebuffer pixels, origin bottom left.
+Vec2 ToPixels(WebGame& g, double x, double y) {
+    const World& w = g.world();
+    double sx = double(w.screenWidth) / std::max(g.cssWidth, 1.0);
+    double sy = double(w.screenHeight) / std::max(g.cssHeight, 1.0);
+    return {float(x * sx), float(double(w.screenHeight) - y * sy)};
+}
+
+// Keeps the canvas's drawing buffer at its on-screen size times the pixel ratio.
+void FitCanvas(WebGame& g) {
+    emscripten_get_element_css_size(kCanvas, &g.cssWidth, &g.cssHeight);
+    double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+    int w = std::max(1, int(std::lround(g.cssWidth * ratio)));
+    int h = std::max(1, int(std::lround(g.cssHeight * ratio)));
+    int cw = 0, ch = 0;
+    emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
+    if (cw != w || ch != h) emscripten_set_canvas_element_size(kCanvas, w, h);
+    g.world().screenWidth = w;
+    g.world().screenHeight = h;
+}
+
+Key KeyOf(const EmscriptenKeyboardEvent& e, bool debugKeys) {
+    std::string code = e.code;
+    if (code == "ArrowRight") return Key::Right;
+    if (code == "ArrowLeft") return Key::Left;
+    if (code == "ArrowUp") return Key::Up;
+    if (code == "ArrowDown") return Key::Down;
+    if (code == "Space") return Key::Space;
+    if (code == "KeyN") return Key::N;
+    if (code == "KeyC") return Key::C;
+    // Keys that erase saved data only when the page was opened with ?debug-keys.
+    if (debugKeys && code == "Delete") return Key::Delete;
+    if (debugKeys && code == "KeyP") return Key::P;
+    return Key::Count;
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    auto& g = *gGame;
+    auto& q = g.world().inputQueue;
+    Vec2 at = ToPixels(g, double(e->targetX), double(e->targetY));
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0) q.press(at);
+    else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) q.move(at);
+    else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) q.release();
+    return EM_TRUE;
+}
+
+// The first touch down is the primary pointer until it lifts; other fingers are ignored.
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    auto& g = *gGame;
+    auto& q = g.world().inputQueue;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        Vec2 at = ToPixels(g, double(t.targetX), double(t.targetY));
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART && g.touchId < 0) {
+            g.touchId = int(t.identifier);
+            q.press(at);
+        } else if (int(t.identifier) == g.touchId) {
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                q.move(at);
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+                q.move(at);
+                q.release();
+                g.touchId = -1;
+            }
+        }
+    }
+    return EM_TRUE;  // no emulated mouse events, no scrolling or zooming of the page
+}
+
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
+    if (e->repeat) return EM_FALSE;
+    Key k = KeyOf(*e, gGame->debugKeys);
+    if (k == Key::Count) return EM_FALSE;
+    gGame->world().inputQueue.key(k);
+    return EM_TRUE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    bool hidden = e->hidden != 0;
+    if (Present(AdManager::Instance)) AdManager::Instance->OnApplicationPause(hidden);
+    // The loop stops while hidden; the first frame back must not see the whole pause.
+    if (!hidden) gGame->lastTime = -1;
+    return EM_FALSE;
+}
+
+EM_BOOL OnContextLost(int, const void*, void*) {
+    Log::Error("The WebGL context was lost; reload the page to go on");
+    return EM_FALSE;
+}
+
+void InstallInput() {
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE,
+                                             [](int t, const void* e, void* u) { return OnContextLost(t, e, u); });
+}
+
+// A short buzz where the browser allows it (it must have seen a user gesture).
+void Vibrate() {
+    EM_ASM({
+        var n = navigator;
+        if (!n.vibrate || (n.userActivation && !n.userActivation.hasBeenActive)) return;
+        try { n.vibrate(10); } catch (e) {}
+    });
+}
+
+void Tick() {
+    auto& g = *gGame;
+    double now = emscripten_get_now() / 1000.0;
+    double dt = g.lastTime < 0 ? 1.0 / 60.0 : std::clamp(now - g.lastTime, 0.0, 0.1);
+    g.lastTime = now;
+    FitCanvas(g);
+    auto& w = g.world();
+    // A restart makes a new world: hook the renderer into whichever one runs.
+    if (!w.render) w.render = [&g](World& wr) { g.renderer.RenderFrame(wr); };
+    g.session.Frame(dt);
+    g.ui.Process(g.world());
+    if (!g.shown) {
+        g.shown = true;
+        // The page takes its loading screen away and records when the game first showed.
+        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+    }
+    if (g.world().quitting()) emscripten_cancel_main_loop();
+}
+
+EM_JS(int, ll_page_wants_debug_keys, (), {
+    return new URLSearchParams(window.location.search).has("debug-keys") ? 1 : 0;
+});
+
+}  // namespace
+
+int RunWeb(const AppOptions& given) {
+    AppOptions opts = given;
+    opts.resourceDir = "/resources";  // the preloaded package
+    if (opts.dataDir.empty()) opts.dataDir = "/lamplight";  // names the stores' keys in localStorage
+    opts.debugKeys = opts.debugKeys || ll_page_wants_debug_keys() != 0;
+
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    // The scene renders into its own targets; the canvas only takes the final colour.
+    attrs.depth = EM_FALSE;
+    attrs.stencil = EM_FALSE;
+    attrs.antialias = EM_FALSE;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (ctx <= 0) {
+        std::fprintf(stderr, "lamplight: this browser cannot give a WebGL 2 context\n");
+        EM_ASM({ if (Module.onFatal) Module.onFatal("This browser cannot run WebGL 2."); });
+        return 1;
+    }
+    emscripten_webgl_make_context_current(ctx);
+
+    gGame = std::make_unique<WebGame>(opts);
+    gGame->context = ctx;
+    std::string err;
+    if (!gGame->session.Boot(&err) ||
+        !gGame->renderer.Init(Resources::Root() + "/Fonts/DejaVuSans-Bold.ttf", &err)) {
+        std::fprintf(stderr, "lamplight: %s\n", err.c_str());
+        EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, err.c_str());
+        gGame.reset();
+        return 1;
+    }
+    Haptics::SetBackend(Vibrate);
+    InstallInput();
+    // Read-only view of the game for the page's tests: the headless runner's state dump.
+    EM_ASM({ Module.lamplightState = function() { return JSON.parse(UTF8ToString(_lamplight_state())); }; });
+    emscripten_set_main_loop(Tick, 0, 0);
+    return 0;
+}
+
+}  // namespace lamplight::app
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lamplight_state() {
+    static std::string text;
+    using lamplight::app::gGame;
+    text = gGame ? lamplight::app::DumpState(gGame->session.world(), gGame->session.ads()) : "null";
+    return text.c_str();
+}
+#endif
