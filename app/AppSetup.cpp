@@ -187,6 +187,10 @@ void Session::Restart() {
     if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);
 }
 
+void Session::SetPaused(bool paused) {
+    if (engine::Present(AdManager::Instance)) AdManager::Instance->OnApplicationPause(paused);
+}
+
 void Session::Frame(double dt) {
     world_->Frame(dt);
     ui_.Process(*world_);

@@ -53,6 +53,8 @@ public:
     void Frame(double dt);
     engine::World& world() { return *world_; }
     const AppOptions& options() const { return opts_; }
+    // The app goes to the background (true) or comes back: passed on to the ad service.
+    void SetPaused(bool paused);
     // The house adverts standing in for the ad service (their state is in the dump).
     LocalAdSdk* ads() const { return ads_.get(); }
 

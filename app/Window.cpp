@@ -179,6 +179,10 @@ void InstallInput(GLFWwindow* win, Game& game) {
         auto& g = *static_cast<Game*>(glfwGetWindowUserPointer(w));
         g.session.world().inputQueue.key(k);
     });
+    // Minimising the window pauses the app, as sending a phone app to the background does.
+    glfwSetWindowIconifyCallback(win, [](GLFWwindow* w, int iconified) {
+        static_cast<Game*>(glfwGetWindowUserPointer(w))->session.SetPaused(iconified != 0);
+    });
 }
 
 // Positions on the PNG (origin top left) of what the screenshot checks look at.
