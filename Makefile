@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build check san fuzz bench headless clean
+.PHONY: play test deps build check san fuzz bench headless clean web web-build webtest web-deps
 
 deps:
 	@scripts/install-deps.sh window
@@ -19,8 +19,8 @@ build: deps
 play: build
 	@$(BUILD)/lamplight
 
-# Every test: the normal build, the sanitizer build, and a bounded fuzz run.
-test: check san fuzz
+# Every test: the normal build, the sanitizer build, a bounded fuzz run and the browser tests.
+test: check san fuzz webtest
 
 # Screenshot tests need a display: without one, a virtual one when xvfb-run is there.
 XVFB := $(if $(DISPLAY),,$(shell command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a))
@@ -39,5 +39,32 @@ fuzz: deps
 bench: build
 	@$(BUILD)/lamplight_bench
 
+# The browser build: Emscripten into $(WEB_BUILD), the page put together in web/dist, then
+# served on $(HOST):$(PORT) (loopback unless HOST says otherwise). Levels are packed by the
+# native level tool.
+WEB_BUILD ?= build-web
+HOST ?= 127.0.0.1
+PORT ?= 8080
+EMSDK_NODE := $(shell command -v node 2>/dev/null)
+
+web-deps:
+	@scripts/install-deps.sh web
+
+web-build: web-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target lamplight-levels
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=$(EMSDK_NODE) -DLL_LEVEL_PACKER=$(abspath $(BUILD))/lamplight-levels >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@python3 web/make_dist.py $(WEB_BUILD) web/dist
+	@web/size.sh web/dist
+
+web: web-build
+	@python3 web/serve.py web/dist --host $(HOST) --port $(PORT)
+
+# Browser tests: headless Chromium through playwright-core (npm ci installs it).
+webtest: web-build
+	@tests/web/run.sh
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) web/dist

@@ -14,12 +14,9 @@
 #include "AppSetup.h"
 #include "Frontends.h"
 #include "engine/core/Log.h"
-#include "engine/core/Object.h"
 #include "engine/gl/GLRenderer.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Resources.h"
-#include "engine/ui/UIInput.h"
-#include "services/AdManager.h"
 
 namespace lamplight::app {
 
@@ -31,11 +28,10 @@ constexpr const char* kCanvas = "#canvas";
 // Above this the canvas costs more fill than the picture gains.
 constexpr double kMaxPixelRatio = 3.0;
 
-// The running game: session, renderer and UI input, plus the primary pointer's state.
+// The running game: session and renderer, plus the primary pointer's state.
 struct WebGame {
     Session session;
     gl::GLRenderer renderer;
-    UIInput ui;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     double lastTime = -1;
     double cssWidth = 1, cssHeight = 1;
@@ -128,7 +124,8 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     bool hidden = e->hidden != 0;
-    if (Present(AdManager::Instance)) AdManager::Instance->OnApplicationPause(hidden);
+    // A hidden page is a phone app sent to the background.
+    gGame->session.SetPaused(hidden);
     // The loop stops while hidden; the first frame back must not see the whole pause.
     if (!hidden) gGame->lastTime = -1;
     return EM_FALSE;
@@ -172,7 +169,6 @@ void Tick() {
     // A restart makes a new world: hook the renderer into whichever one runs.
     if (!w.render) w.render = [&g](World& wr) { g.renderer.RenderFrame(wr); };
     g.session.Frame(dt);
-    g.ui.Process(g.world());
     if (!g.shown) {
         g.shown = true;
         // The page takes its loading screen away and records when the game first showed.

@@ -42,21 +42,25 @@ target_compile_definitions(lamplight_game PUBLIC
 
 # --- level tool
 file(GLOB LL_TOOL_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/tools/*.cpp)
-if(LL_TOOL_SOURCES)
+# The browser build packs its levels with a native build of the tool (LL_LEVEL_PACKER).
+if(LL_TOOL_SOURCES AND NOT EMSCRIPTEN)
   add_executable(lamplight-levels ${LL_TOOL_SOURCES})
   target_link_libraries(lamplight-levels PRIVATE lamplight_game)
 endif()
 
 # --- shipped resources: level sources compiled to .bytes, scenes copied.
 set(LL_RESOURCES ${CMAKE_BINARY_DIR}/resources)
+if(NOT EMSCRIPTEN)
+  set(LL_LEVEL_PACKER lamplight-levels)
+endif()
 file(GLOB LL_LEVEL_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/assets/levels/*.txt)
 set(LL_LEVEL_OUTPUTS)
 foreach(src ${LL_LEVEL_SOURCES})
   get_filename_component(stem ${src} NAME_WE)
   set(out ${LL_RESOURCES}/Levels/${stem}.bytes)
   add_custom_command(OUTPUT ${out}
-    COMMAND lamplight-levels pack ${src} -o ${out}
-    DEPENDS ${src} lamplight-levels
+    COMMAND ${LL_LEVEL_PACKER} pack ${src} -o ${out}
+    DEPENDS ${src} ${LL_LEVEL_PACKER}
     COMMENT "" VERBATIM)
   list(APPEND LL_LEVEL_OUTPUTS ${out})
 endforeach()

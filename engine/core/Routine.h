@@ -9,7 +9,7 @@
 // with g++ 12 a lambda holding a shared_ptr written inside a co_await expression is
 // released twice, so keep such a predicate in a local first or capture raw pointers. The world
 // resumes waiting routines at fixed points of the frame (see World::Frame).
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <functional>
 #include <memory>
 
@@ -28,13 +28,13 @@ class Routine {
 public:
     struct promise_type {
         detail::RoutineState* state = nullptr;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}

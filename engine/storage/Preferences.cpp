@@ -35,6 +35,7 @@ Preferences& Preferences::Default() {
 
 void Preferences::ResetDefault() { DefaultSlot().reset(); }
 
+#ifndef __EMSCRIPTEN__  // the browser's versions are in PreferencesWeb.cpp
 int32_t Preferences::GetInt(std::string_view key, int32_t defaultValue) {
     std::optional<int32_t> value;
     db_.Read([&](Database& db) {
@@ -77,5 +78,6 @@ bool Preferences::DeleteAll() {
     if (!db_.HasFile()) return true;
     return db_.Write([](Database& db) { return db.Prepare("DELETE FROM preferences").Run(); });
 }
+#endif
 
 }  // namespace engine

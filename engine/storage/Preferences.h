@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "engine/storage/Database.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/storage/WebStorage.h"
+#endif
 
 namespace engine {
 
@@ -29,7 +32,11 @@ public:
     const std::string& Path() const { return db_.Path(); }
 
 private:
+#ifdef __EMSCRIPTEN__
+    WebStorage db_;  // the browser keeps the values (see WebStorage.h)
+#else
     Database db_;
+#endif
 };
 
 }  // namespace engine

@@ -79,6 +79,7 @@ const SaveStore::Registration* SaveStore::Find(std::type_index type, std::string
     return nullptr;
 }
 
+#ifndef __EMSCRIPTEN__  // the browser's versions are in SaveStoreWeb.cpp
 bool SaveStore::Exists(std::string_view key) {
     bool found = false;
     db_.Read([&](Database& db) {
@@ -112,6 +113,8 @@ std::optional<SaveStore::StoredValue> SaveStore::Fetch(std::string_view key) {
     return value;
 }
 
+#endif
+
 bool SaveStore::TypeMatches(std::string_view key, const StoredValue& stored, const std::string& wanted) const {
     if (stored.type == wanted) return true;
     Log::Warning("save store " + Path() + ": " + Quoted(key) + " holds a " + Quoted(stored.type) + " value, not " +
@@ -119,6 +122,7 @@ bool SaveStore::TypeMatches(std::string_view key, const StoredValue& stored, con
     return false;
 }
 
+#ifndef __EMSCRIPTEN__
 void SaveStore::SetValueAside(std::string_view key, std::string_view reason) {
     bool kept = db_.Write([&](Database& db) {
         return db.Prepare("INSERT INTO damaged_values(key, type, data, reason) "
@@ -138,5 +142,6 @@ bool SaveStore::DeleteAll() {
         return db.Prepare("DELETE FROM save_values").Run() && db.Prepare("DELETE FROM damaged_values").Run();
     });
 }
+#endif
 
 }  // namespace engine

@@ -1,0 +1,48 @@
+# The browser build (Emscripten, WebGL 2). Included by Lamplight.cmake when EMSCRIPTEN is
+# set: header-only libraries come from Debian through a private include folder, there is
+# no SQLite (saved values live in the browser's storage), and no tests or benchmarks.
+set(LAMPLIGHT_TESTS OFF)
+set(LAMPLIGHT_BENCH OFF)
+set(LAMPLIGHT_FUZZ OFF)
+
+# The toolchain looks only inside its sysroot; nlohmann-json is reached through a link to
+# the Debian headers, stb and the font by their Debian paths.
+set(LL_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
+file(MAKE_DIRECTORY ${LL_WEB_INCLUDE})
+if(NOT EXISTS /usr/include/nlohmann/json.hpp)
+  message(FATAL_ERROR "Lamplight web: /usr/include/nlohmann/json.hpp missing (install nlohmann-json3-dev)")
+endif()
+if(NOT EXISTS ${LL_WEB_INCLUDE}/nlohmann)
+  file(CREATE_LINK /usr/include/nlohmann ${LL_WEB_INCLUDE}/nlohmann SYMBOLIC)
+endif()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${LL_WEB_INCLUDE})
+set(LL_STB_INCLUDE /usr/include/stb CACHE PATH "stb headers")
+set(LL_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf CACHE FILEPATH "The font the renderer draws text with")
+
+# Small and fast: size-optimised, link-time optimised, no debug info, no runtime checks.
+set(LL_WEB_OPT -Oz -flto -g0)
+add_compile_options(${LL_WEB_OPT} -include ${LL_ROOT}/web/compat/Cxx20Compat.h
+  -Wno-deprecated-experimental-coroutine)
+add_link_options(${LL_WEB_OPT} -sASSERTIONS=0 -sALLOW_MEMORY_GROWTH=1)
+
+# Levels are packed at build time by a native build of the level tool.
+set(LL_LEVEL_PACKER "" CACHE FILEPATH "A native lamplight-levels that packs the level resources")
+if(NOT LL_LEVEL_PACKER OR NOT EXISTS ${LL_LEVEL_PACKER})
+  message(FATAL_ERROR "Lamplight web: set LL_LEVEL_PACKER to a native lamplight-levels (make web builds one)")
+endif()
+
+# The browser program: the game with the WebGL renderer, its resources preloaded into a
+# .data file, the page's read-only state hook exported.
+function(lamplight_web_program target)
+  target_link_libraries(${target} PRIVATE lamplight_gl)
+  target_include_directories(${target} PRIVATE ${LL_STB_INCLUDE})
+  target_compile_definitions(${target} PRIVATE LAMPLIGHT_WITH_WEB=1)
+  add_dependencies(${target} lamplight_gl_resources)
+  target_link_options(${target} PRIVATE
+    -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sINITIAL_MEMORY=33554432
+    -sMALLOC=emmalloc -sEXPORTED_FUNCTIONS=_main,_lamplight_state
+    "SHELL:--preload-file ${LL_RESOURCES}@/resources")
+  # Relink when a packed resource changes, since the .data file is written by the link.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${LL_LEVEL_OUTPUTS} ${LL_SCENE_OUTPUTS} ${LL_FONT_OUTPUT})
+endfunction()
