@@ -19,6 +19,8 @@ esac
 
 missing=()
 for p in "${pkgs[@]}"; do
+  # Some nodejs builds bring their own npm (and conflict with Debian's): the command counts.
+  [ "$p" = npm ] && command -v npm >/dev/null 2>&1 && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
