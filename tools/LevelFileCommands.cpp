@@ -68,7 +68,7 @@ int Dump(const Args& args) {
     if (!ParseArgs(args, true, p, error) || !p.output.empty()) return Error("dump: " + (error.empty() ? "-o is not an option of dump" : error));
     auto src = ReadLevelFile(p.input, &error);
     if (!src) return Error(error);
-    std::string out = p.json ? WriteLevelJson(src->level) : WriteLevelText(src->level, src->moves);
+    std::string out = p.json ? WriteLevelJson(src->level) : WriteLevelText(src->level, src->moves, src->extras);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
@@ -81,6 +81,16 @@ int Pack(const Args& args) {
     auto src = ReadSource(p.input, &error);
     if (!src) return Error(error);
     if (auto err = WriteOutput(p.output, WriteLevelNrbf(src->level))) return Error(*err);
+    // Figures and transformers go to the companion file beside it; a stale one is removed.
+    const std::string companion = ExtrasPathFor(p.output);
+    if (!src->extras.empty()) {
+        const std::string json = WriteLevelExtrasJson(src->extras);
+        if (auto err = WriteOutput(companion, engine::Bytes(json.begin(), json.end()))) return Error(*err);
+    } else {
+        std::error_code ec;
+        std::filesystem::remove(companion, ec);
+        if (ec) return Error(companion + ": cannot remove the stale companion file: " + ec.message());
+    }
     return 0;
 }
 
@@ -90,7 +100,7 @@ int Unpack(const Args& args) {
     if (!ParseArgs(args, false, p, error)) return Error("unpack: " + error);
     auto src = ReadLevelFile(p.input, &error);
     if (!src) return Error(error);
-    std::string text = WriteLevelText(src->level, src->moves);
+    std::string text = WriteLevelText(src->level, src->moves, src->extras);
     if (p.output.empty()) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
@@ -100,7 +110,7 @@ int Unpack(const Args& args) {
 }
 
 const RegisterCommand kDump({"dump", "dump FILE [--json]", "print a level file (.bytes, .txt, .json) as text or JSON", Dump});
-const RegisterCommand kPack({"pack", "pack SRC -o OUT", "write a level source (.txt or .json) as a .bytes level file", Pack});
+const RegisterCommand kPack({"pack", "pack SRC -o OUT", "write a level source (.txt or .json) as a .bytes level file (and its -extras.json companion)", Pack});
 const RegisterCommand kUnpack({"unpack", "unpack FILE.bytes [-o OUT.txt]", "turn a .bytes level file into the text format", Unpack});
 
 }  // namespace

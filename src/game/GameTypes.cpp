@@ -5,6 +5,7 @@
 #include "engine/core/Registry.h"
 #include "engine/render/EngineTypes.h"
 #include "game/GameManager.h"
+#include "obstacles/ObstacleTypes.h"
 #include "player/PlayerController.h"
 #include "presentation/GlowTypes.h"
 #include "presentation/PresentationTypes.h"
@@ -21,6 +22,7 @@ void RegisterGameTypes() {
     r.Register<Pushable, LevelObject>("Pushable");
     r.Register<PlayerController>("PlayerController");
     r.Register<GameManager>("GameManager");
+    RegisterObstacleTypes();
     RegisterPresentationTypes();
     RegisterPresentationGlow();
     RegisterServiceTypes();

@@ -58,6 +58,59 @@ std::optional<LevelData> JsonError(std::string* error, const std::string& messag
     return std::nullopt;
 }
 
+// Whole numbers separated by blanks; false on anything else.
+bool ParseInts(std::string_view s, std::vector<int>* out) {
+    out->clear();
+    for (size_t i = LeadingBlanks(s); i < s.size(); i += LeadingBlanks(s.substr(i))) {
+        size_t end = s.find_first_of(" \t", i);
+        if (end == std::string_view::npos) end = s.size();
+        int v = 0;
+        if (!ParseInt(s.substr(i, end - i), &v)) return false;
+        out->push_back(v);
+        i = end;
+    }
+    return true;
+}
+
+// One figure or transformer line of the text form; an error message, or empty when it is good.
+std::string ParseExtraLine(std::string_view key, std::string_view value, LevelExtras& extras) {
+    std::vector<int> n;
+    if (key == "transformer") {
+        std::string_view rest = value;
+        std::optional<int> reach;
+        if (size_t r = value.find("reach"); r != std::string_view::npos) {
+            rest = value.substr(0, r);
+            int v = 0;
+            std::string_view rv = value.substr(r + 5);
+            rv.remove_prefix(LeadingBlanks(rv));
+            if (!ParseInt(TrimRight(rv), &v) || v < 0) return "'reach' needs a whole number of at least 0";
+            reach = v;
+        }
+        if (!ParseInts(rest, &n) || n.size() != 2) return "expected 'transformer X Y [reach R]'";
+        extras.transformers.push_back({n[0], n[1], reach.value_or(1)});
+        return {};
+    }
+    if (!ParseInts(value, &n)) return "'" + std::string(key) + "' needs whole numbers";
+    if (key == "patrol") {
+        if (n.empty() || n.size() % 2 != 0) return "expected 'patrol X1 Y1 X2 Y2 ...' (pairs of whole numbers)";
+        std::vector<GridCell> route;
+        for (size_t i = 0; i < n.size(); i += 2) route.push_back({n[i], n[i + 1]});
+        extras.patrols.push_back(std::move(route));
+        return {};
+    }
+    if (n.size() != 2) return "expected '" + std::string(key) + " X Y'";
+    (key == "walker" ? extras.walkers : extras.passengers).push_back({n[0], n[1]});
+    return {};
+}
+
+std::optional<GridCell> JsonCell(const nlohmann::json& j) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer()) return std::nullopt;
+    const auto x = j[0].get<int64_t>(), y = j[1].get<int64_t>();
+    constexpr int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (x < lo || x > hi || y < lo || y > hi) return std::nullopt;
+    return GridCell{int(x), int(y)};
+}
+
 }  // namespace
 
 char CellChar(const Cell* cell) {
@@ -90,6 +143,7 @@ std::optional<LevelSource> ParseLevelText(std::string_view text, std::string_vie
     TextError fail{fileName.empty() ? std::string_view("<text>") : fileName, error};
     std::optional<int32_t> levelNum;
     std::optional<int> moves;
+    LevelExtras extras;
     bool inGrid = false;
     size_t gridLine = 0;
     std::vector<std::string_view> rows;  // top row first
@@ -145,8 +199,12 @@ std::optional<LevelSource> ParseLevelText(std::string_view text, std::string_vie
             int n = 0;
             if (!ParseInt(value, &n) || n < 0) return fail(lineNo, valueCol, "'moves' needs a whole number of at least 0");
             moves = n;
+        } else if (key == "transformer" || key == "walker" || key == "patrol" || key == "passenger") {
+            if (std::string problem = ParseExtraLine(key, value, extras); !problem.empty())
+                return fail(lineNo, valueCol, problem);
         } else {
-            return fail(lineNo, start + 1, "unknown line '" + std::string(key) + "' (expected level, moves, grid or a # comment)");
+            return fail(lineNo, start + 1, "unknown line '" + std::string(key) +
+                                               "' (expected level, moves, transformer, walker, patrol, passenger, grid or a # comment)");
         }
     }
     if (!inGrid) return fail(lineNo ? lineNo : 1, 1, "no 'grid' line");
@@ -157,6 +215,7 @@ std::optional<LevelSource> ParseLevelText(std::string_view text, std::string_vie
     const int w = int(rows.front().size()), h = int(rows.size());
     LevelSource src;
     src.moves = moves;
+    src.extras = std::move(extras);
     src.level.levelNum = *levelNum;
     src.level.width = w;
     src.level.height = h;
@@ -170,9 +229,28 @@ std::optional<LevelSource> ParseLevelText(std::string_view text, std::string_vie
     return src;
 }
 
-std::string WriteLevelText(const LevelData& level, std::optional<int> moves) {
+std::string WriteLevelText(const LevelData& level, std::optional<int> moves, const LevelExtras& extras) {
     std::string out = "level " + std::to_string(level.levelNum) + "\n";
     if (moves) out += "moves " + std::to_string(*moves) + "\n";
+    const auto cell = [](const GridCell& c) {
+        std::string s(1, ' ');
+        s += std::to_string(c.x);
+        s += ' ';
+        s += std::to_string(c.y);
+        return s;
+    };
+    for (const auto& t : extras.transformers) {
+        out += "transformer" + cell({t.x, t.y});
+        if (t.reach != 1) out += " reach " + std::to_string(t.reach);
+        out += "\n";
+    }
+    for (const auto& w : extras.walkers) out += "walker" + cell(w) + "\n";
+    for (const auto& route : extras.patrols) {
+        out += "patrol";
+        for (const auto& c : route) out += cell(c);
+        out += "\n";
+    }
+    for (const auto& p : extras.passengers) out += "passenger" + cell(p) + "\n";
     if (!level.levelLayout) out += "# this record has no grid\n";
     out += "grid\n";
     if (!level.levelLayout) return out;
@@ -260,6 +338,90 @@ std::string WriteLevelJson(const LevelData& level) {
     return out;
 }
 
+std::string WriteLevelExtrasJson(const LevelExtras& extras) {
+    using nlohmann::json;
+    const auto cell = [](const GridCell& c) { return json::array({c.x, c.y}); };
+    json doc = json::object();
+    if (!extras.transformers.empty()) {
+        json& list = doc["transformers"] = json::array();
+        for (const auto& t : extras.transformers) list.push_back({{"x", t.x}, {"y", t.y}, {"reach", t.reach}});
+    }
+    if (!extras.walkers.empty()) {
+        json& list = doc["walkers"] = json::array();
+        for (const auto& c : extras.walkers) list.push_back(cell(c));
+    }
+    if (!extras.patrols.empty()) {
+        json& list = doc["patrols"] = json::array();
+        for (const auto& route : extras.patrols) {
+            json r = json::array();
+            for (const auto& c : route) r.push_back(cell(c));
+            list.push_back(std::move(r));
+        }
+    }
+    if (!extras.passengers.empty()) {
+        json& list = doc["passengers"] = json::array();
+        for (const auto& c : extras.passengers) list.push_back(cell(c));
+    }
+    return doc.dump() + "\n";
+}
+
+std::optional<LevelExtras> ParseLevelExtrasJson(std::string_view text, std::string* error) {
+    using nlohmann::json;
+    const auto fail = [&](const std::string& message) -> std::optional<LevelExtras> {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+    json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded()) return fail("not valid JSON");
+    if (!doc.is_object()) return fail("expected a JSON object");
+    LevelExtras extras;
+    for (auto& [key, value] : doc.items()) {
+        if (key != "transformers" && key != "walkers" && key != "patrols" && key != "passengers")
+            return fail("unknown key \"" + key + "\" (expected transformers, walkers, patrols, passengers)");
+        if (!value.is_array()) return fail(key + ": expected an array");
+        for (size_t i = 0; i < value.size(); ++i) {
+            const json& e = value[i];
+            const std::string where = key + "[" + std::to_string(i) + "]";
+            if (key == "transformers") {
+                if (!e.is_object()) return fail(where + ": expected {\"x\":X,\"y\":Y,\"reach\":R}");
+                TransformerPlacement t;
+                for (auto [name, field] : {std::pair{"x", &t.x}, std::pair{"y", &t.y}, std::pair{"reach", &t.reach}}) {
+                    auto it = e.find(name);
+                    if (it == e.end()) {
+                        if (std::string_view(name) == "reach") continue;
+                        return fail(where + "." + name + ": missing");
+                    }
+                    if (!it->is_number_integer() || it->get<int64_t>() < std::numeric_limits<int>::min() ||
+                        it->get<int64_t>() > std::numeric_limits<int>::max())
+                        return fail(where + "." + name + ": expected a whole number");
+                    *field = int(it->get<int64_t>());
+                }
+                if (t.reach < 0) return fail(where + ".reach: must be at least 0");
+                extras.transformers.push_back(t);
+            } else if (key == "walkers" || key == "passengers") {
+                auto c = JsonCell(e);
+                if (!c) return fail(where + ": expected [X, Y]");
+                (key == "walkers" ? extras.walkers : extras.passengers).push_back(*c);
+            } else if (key == "patrols") {
+                if (!e.is_array() || e.empty()) return fail(where + ": expected a non-empty array of [X, Y]");
+                std::vector<GridCell> route;
+                for (size_t k = 0; k < e.size(); ++k) {
+                    auto c = JsonCell(e[k]);
+                    if (!c) return fail(where + "[" + std::to_string(k) + "]: expected [X, Y]");
+                    route.push_back(*c);
+                }
+                extras.patrols.push_back(std::move(route));
+            }
+        }
+    }
+    return extras;
+}
+
+std::string ExtrasPathFor(const std::string& levelPath) {
+    std::filesystem::path p(levelPath);
+    return (p.parent_path() / (p.stem().string() + "-extras.json")).string();
+}
+
 std::optional<LevelSource> ReadLevelFile(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& reason) -> std::optional<LevelSource> {
         if (error) *error = path + ": " + reason;
@@ -275,14 +437,27 @@ std::optional<LevelSource> ReadLevelFile(const std::string& path, std::string* e
         NrbfReadResult r = ReadLevelNrbf(*bytes);
         if (r.outcome == NrbfOutcome::NotALevel) return fail("not a level file (the root object is a " + r.message + ")");
         if (r.outcome != NrbfOutcome::Ok) return fail(r.message);
-        return LevelSource{std::move(*r.level), std::nullopt};
+        LevelSource src{std::move(*r.level), std::nullopt, {}};
+        const std::string companion = ExtrasPathFor(path);
+        if (engine::FileExists(companion)) {
+            auto text = engine::ReadFile(companion);
+            std::string reason;
+            auto extras = text ? ParseLevelExtrasJson(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), &reason)
+                               : std::nullopt;
+            if (!extras) {
+                if (error) *error = companion + ": " + (text ? reason : std::string("cannot read the file"));
+                return std::nullopt;
+            }
+            src.extras = std::move(*extras);
+        }
+        return src;
     }
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (ext == ".json") {
         std::string reason;
         auto level = ParseLevelJson(text, &reason);
         if (!level) return fail(reason);
-        return LevelSource{std::move(*level), std::nullopt};
+        return LevelSource{std::move(*level), std::nullopt, {}};
     }
     return ParseLevelText(text, path, error);
 }
