@@ -108,11 +108,12 @@ int RunSolve(const Args& args) {
         std::fprintf(stderr, "solve: %s\n", error.c_str());
         return 2;
     }
-    const Solution sol = Solve(FromLevel(src->level), so);
+    const BoardModel model = FromLevel(src->level, false, src->extras.transformers);
+    const Solution sol = Solve(model, so);
     switch (sol.status) {
         case SolveStatus::Solved:
-            std::printf("%s\nmoves: %zu\n", MovesText(sol.moves).c_str(), sol.moves.size());
-            if (src->moves && size_t(*src->moves) != sol.moves.size())
+            std::printf("%s\nmoves: %zu\n", StepsText(model, sol.steps).c_str(), sol.steps.size());
+            if (src->moves && size_t(*src->moves) != sol.steps.size())
                 std::printf("note: the file records moves %d\n", *src->moves);
             return 0;
         case SolveStatus::NoSolution:
@@ -130,20 +131,22 @@ int RunSolve(const Args& args) {
 
 int RunGenerate(const Args& args) {
     Options o;
-    if (!ParseOptions("generate", args, {"--seed", "--count", "--first", "--curve-from", "--curve-to", "--out", "--levels", "--attempts"}, &o))
+    if (!ParseOptions("generate", args,
+                      {"--seed", "--count", "--first", "--curve-from", "--curve-to", "--out", "--levels", "--attempts", "--transformers"}, &o))
         return 2;
     if (!o.positional.empty()) {
-        std::fprintf(stderr, "usage: generate [--seed S] [--count N] [--first N] [--curve-from N] [--curve-to N] [--out DIR] [--levels DIR] [--attempts N]\n");
+        std::fprintf(stderr, "usage: generate [--seed S] [--count N] [--first N] [--curve-from N] [--curve-to N] [--out DIR] [--levels DIR] [--attempts N] [--transformers N]\n");
         return 2;
     }
     GeneratorOptions g;
     if (!NumberOption("generate", o, "--seed", &g.seed) || !NumberOption("generate", o, "--count", &g.count) ||
         !NumberOption("generate", o, "--first", &g.first) || !NumberOption("generate", o, "--curve-from", &g.curveFrom) ||
         !NumberOption("generate", o, "--curve-to", &g.curveTo) ||
-        !NumberOption("generate", o, "--attempts", &g.attempts))
+        !NumberOption("generate", o, "--attempts", &g.attempts) || !NumberOption("generate", o, "--transformers", &g.transformers))
         return 2;
-    if (g.count < 0 || g.first < 1 || g.attempts < 1) {
-        std::fprintf(stderr, "generate: --count must be at least 0, --first and --attempts at least 1\n");
+    if (g.count < 0 || g.first < 1 || g.attempts < 1 || g.transformers < 0 || g.transformers > kMaxTransformers) {
+        std::fprintf(stderr, "generate: --count must be at least 0, --first and --attempts at least 1, --transformers 0 to %d\n",
+                     kMaxTransformers);
         return 2;
     }
     const std::string out = o.Get("--out") ? *o.Get("--out") : LevelsDir(o);
@@ -171,7 +174,9 @@ int RunGenerate(const Args& args) {
     for (const GeneratedLevel& l : GenerateLevels(g)) {
         const std::string path = out + "/Level" + std::to_string(l.level.levelNum) + ".txt";
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << "# generated: lamplight-levels generate --seed " << g.seed << "\n" << WriteLevelText(l.level, l.moves);
+        file << "# generated: lamplight-levels generate --seed " << g.seed
+             << (g.transformers ? " --transformers " + std::to_string(g.transformers) : std::string()) << "\n"
+             << WriteLevelText(l.level, l.moves, l.extras);
         if (!file.good()) {
             std::fprintf(stderr, "generate: cannot write %s\n", path.c_str());
             return 1;
@@ -202,7 +207,7 @@ int RunCheck(const Args& args) {
 }
 
 const RegisterCommand kSolve{{"solve", "solve FILE|N [--levels DIR]", "print a shortest solution of a level", RunSolve}};
-const RegisterCommand kGenerate{{"generate", "generate [--seed S] [--count N] [--first N] [--out DIR]",
+const RegisterCommand kGenerate{{"generate", "generate [--seed S] [--count N] [--first N] [--transformers N] [--out DIR]",
                                  "write generated levels of rising difficulty", RunGenerate}};
 const RegisterCommand kCheck{{"check", "check [--levels DIR]", "verify the whole level set", RunCheck}};
 

@@ -2,12 +2,17 @@
 // The board's rules as plain data and pure functions: which cell can be entered, where a
 // slide ends and which lamps a stop switches. The game's pieces, the solver and the tests
 // all use these, so they cannot disagree.
+//
+// Transformer blocks turn a square of the board by a quarter turn. A board with them has
+// one arrangement per combination of the squares' orientations; a turn is a move that
+// changes the arrangement and carries a piece standing in the square along.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "level/LevelData.h"
+#include "level/LevelText.h"
 
 namespace lamplight {
 
@@ -59,18 +64,39 @@ struct BoardModel {
     std::vector<LampBits> stopToggles;  // per cell: the lamps a stop on that cell switches
     std::string problem;           // why the level cannot be modelled (no grid, too many lamps); empty if fine
 
+    // Turning squares (empty on a plain board). Arrangement a gives transformer k the
+    // orientation (a / 4^k) % 4, counted in right turns; arrangement 0 is the board as built.
+    std::vector<TransformerPlacement> transformers;
+    int arrangementCount = 1;
+    std::vector<int> turnSlideEnd;          // [(a * cells + cell) * 4 + move], like slideEnd
+    std::vector<LampBits> turnStopToggles;  // [a * cells + cell], like stopToggles
+    std::vector<int> turnRightCell;         // [k * cells + cell]: where a right turn of k takes that cell
+    std::vector<int> turnLeftCell;          // the same for a left turn
+
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     int CellAt(int x, int y) const { return x + y * width; }
     int X(int cell) const { return cell % width; }
     int Y(int cell) const { return cell / width; }
     int LampCount() const { return int(lampCell.size()); }
     bool Enterable(int cell) const { return CanEnter(tile[size_t(cell)], blocker[size_t(cell)], lamp[size_t(cell)] >= 0); }
+    int CellCount() const { return width * height; }
+    int TransformerCount() const { return int(transformers.size()); }
 };
+
+// The most transformers one modelled board may have (4^4 arrangements).
+inline constexpr int kMaxTransformers = 4;
+
+// Grid offset (dx, dy) from a square's centre after a quarter turn: (dy, -dx) for a right
+// turn (+90 degrees about the vertical), (-dy, dx) for a left one.
+inline constexpr Offset TurnOffset(Offset o, bool right) { return right ? Offset{o.dy, -o.dx} : Offset{-o.dy, o.dx}; }
 
 // Builds the model as the board builder lays the level out: None and Wall cells and empty
 // elements give no tile; Tile cells are never blockers; Player and lamp tiles keep the
 // template's blocker flag.
 BoardModel FromLevel(const LevelData& level, bool templateBlocker = false);
+// The same with turning squares. Each transformer stands on a tile, its square lies inside
+// the grid and overlaps no other square; otherwise `problem` says why.
+BoardModel FromLevel(const LevelData& level, bool templateBlocker, const std::vector<TransformerPlacement>& transformers);
 
 struct SlideResult {
     int end;     // the cell where the piece comes to rest
@@ -95,5 +121,22 @@ inline MoveResult ApplyMove(const BoardModel& model, int cell, LampBits lit, Mov
     if (end == cell) return {cell, lit, false};
     return {end, lit ^ model.stopToggles[size_t(end)], true};
 }
+
+// One swipe on the board in an arrangement (on a plain board, ApplyMove).
+inline MoveResult ApplyMoveIn(const BoardModel& model, int arrangement, int cell, LampBits lit, Move move) {
+    if (model.transformers.empty()) return ApplyMove(model, cell, lit, move);
+    const size_t base = size_t(arrangement) * size_t(model.CellCount());
+    const int end = model.turnSlideEnd[(base + size_t(cell)) * 4 + size_t(move)];
+    if (end == cell) return {cell, lit, false};
+    return {end, lit ^ model.turnStopToggles[base + size_t(end)], true};
+}
+
+struct TurnResult {
+    int arrangement;
+    int cell;  // the piece's cell afterwards (turned along when it stood in the square)
+};
+
+// A quarter turn of transformer k; lamps keep their states.
+TurnResult ApplyTurn(const BoardModel& model, int arrangement, int cell, int transformer, bool right);
 
 }  // namespace lamplight

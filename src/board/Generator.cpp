@@ -135,6 +135,7 @@ Sketch MakeShape(std::mt19937_64& rng, int w, int h) {
 
 struct Candidate {
     LevelData level;
+    LevelExtras extras;
     std::string key;
     int moves = 0;
     size_t states = 0;
@@ -159,12 +160,38 @@ std::optional<Candidate> MakeCandidate(std::mt19937_64& rng, int target, const G
     for (int i = 1; i <= lamps; ++i) s.cells[size_t(tiles[size_t(i)])] = CellType::PushableUnlit;
 
     LevelData level = ToLevel(s, levelNum);
-    BoardModel model = FromLevel(level);
+    std::vector<TransformerPlacement> transformers;
+    if (opt.transformers > 0) {
+        // Centres whose square lies inside the grid, kept apart so the squares never overlap.
+        std::vector<int> centres;
+        for (int y = 1; y + 1 < s.h; ++y)
+            for (int x = 1; x + 1 < s.w; ++x)
+                if (s.IsTile(x, y)) centres.push_back(x + y * s.w);
+        std::shuffle(centres.begin(), centres.end(), rng);
+        for (int c : centres) {
+            if (int(transformers.size()) == opt.transformers) break;
+            const TransformerPlacement t{c % s.w, c / s.w, 1};
+            const bool apart = std::all_of(transformers.begin(), transformers.end(), [&](const TransformerPlacement& o) {
+                return std::abs(o.x - t.x) > 2 || std::abs(o.y - t.y) > 2;
+            });
+            if (apart) transformers.push_back(t);
+        }
+        if (int(transformers.size()) < opt.transformers) return std::nullopt;
+    }
+    BoardModel model = FromLevel(level, false, transformers);
+    if (!model.problem.empty()) return std::nullopt;
     LampBits switched = 0;
-    int cell = model.start;
+    int cell = model.start, arrangement = 0;
     const int walk = Uniform(rng, target, 2 * target + 2);
     for (int i = 0, tries = 0; i < walk && tries < walk * 8; ++tries) {
-        const MoveResult r = ApplyMove(model, cell, 0, Move(Uniform(rng, 0, 3)));
+        if (!transformers.empty() && Chance(rng, 0.3)) {
+            const TurnResult r = ApplyTurn(model, arrangement, cell, Uniform(rng, 0, int(transformers.size()) - 1), Chance(rng, 0.5));
+            arrangement = r.arrangement;
+            cell = r.cell;
+            ++i;
+            continue;
+        }
+        const MoveResult r = ApplyMoveIn(model, arrangement, cell, 0, Move(Uniform(rng, 0, 3)));
         if (!r.moved) continue;
         switched ^= r.lit;
         cell = r.cell;
@@ -176,15 +203,18 @@ std::optional<Candidate> MakeCandidate(std::mt19937_64& rng, int target, const G
             const int c = model.lampCell[size_t(i)];
             level.levelLayout->at(model.X(c), model.Y(c))->myType = CellType::PushableLit;
         }
-    model = FromLevel(level);
+    model = FromLevel(level, false, transformers);
     SolveOptions so;
     so.stateLimit = opt.stateLimit;
     Solution sol = Solve(model, so);
     if (sol.status != SolveStatus::Solved) return std::nullopt;
+    // A level with transformers must need them.
+    if (!transformers.empty() && Solve(FromLevel(level), so).status != SolveStatus::NoSolution) return std::nullopt;
     Candidate c;
-    c.key = CanonicalKey(level);
+    c.key = CanonicalKey(level, transformers);
     c.level = std::move(level);
-    c.moves = int(sol.moves.size());
+    c.extras.transformers = std::move(transformers);
+    c.moves = int(sol.steps.size());
     c.states = sol.statesVisited;
     return c;
 }
@@ -220,7 +250,9 @@ LevelData TransformLevel(const LevelData& level, int symmetry) {
     return out;
 }
 
-std::string CanonicalKey(const LevelData& level) {
+std::string CanonicalKey(const LevelData& level) { return CanonicalKey(level, {}); }
+
+std::string CanonicalKey(const LevelData& level, const std::vector<TransformerPlacement>& transformers) {
     if (!level.levelLayout) return "-";
     const CellGrid& g = *level.levelLayout;
     int x0 = g.width(), x1 = -1, y0 = g.height(), y1 = -1;
@@ -245,6 +277,16 @@ std::string CanonicalKey(const LevelData& level) {
                 if (swap) std::swap(nx, ny);
                 key[base + size_t(nx + ny * tw)] = BoardChar(g.at(x + x0, y + y0).get());
             }
+        // A transformer's cell shows its kind and reach: 'A' + reach * 4 + (tile, player, dark, lit lamp).
+        for (const TransformerPlacement& t : transformers) {
+            const int x = t.x - x0, y = t.y - y0;
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            int nx = sym & 1 ? w - 1 - x : x, ny = sym & 2 ? h - 1 - y : y;
+            if (swap) std::swap(nx, ny);
+            char& k = key[base + size_t(nx + ny * tw)];
+            const int kind = k == 'P' ? 1 : k == 'o' ? 2 : k == '*' ? 3 : 0;
+            k = char('A' + std::clamp(t.reach, 0, 5) * 4 + kind);
+        }
         if (best.empty() || key < best) best = std::move(key);
     }
     return best;
@@ -283,7 +325,7 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& opt) {
             }
         }
         seen.insert(best.key);
-        out.push_back({std::move(best.level), best.moves, target});
+        out.push_back({std::move(best.level), std::move(best.extras), best.moves, target});
         if (opt.progress) opt.progress(i + 1, opt.count, n);
     }
     return out;
@@ -326,11 +368,20 @@ LevelSetReport CheckLevelSet(const std::string& dir) {
             fault("no grid");
             continue;
         }
-        const BoardModel model = FromLevel(level);
+        const std::vector<TransformerPlacement>& transformers = src->extras.transformers;
+        const BoardModel model = FromLevel(level, false, transformers);
         if (!model.problem.empty()) {
             fault(model.problem);
             continue;
         }
+        const auto onTile = [&](const GridCell& c, const char* what) {
+            if (!model.Inside(c.x, c.y) || !model.tile[size_t(model.CellAt(c.x, c.y))])
+                fault(std::string("the ") + what + " at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") stands on no tile");
+        };
+        for (const GridCell& c : src->extras.walkers) onTile(c, "walker");
+        for (const GridCell& c : src->extras.passengers) onTile(c, "passenger");
+        for (const auto& route : src->extras.patrols)
+            for (const GridCell& c : route) onTile(c, "patrol cell");
         if (model.playerCells != 1) fault(std::to_string(model.playerCells) + " Player cells (expected exactly one)");
         if (model.LampCount() == 0) fault("no lamp");
         else if (model.initialLit == model.allLamps) fault("no unlit lamp");
@@ -342,14 +393,20 @@ LevelSetReport CheckLevelSet(const std::string& dir) {
             fault(std::string(SolveStatusName(sol.status)) + " (" + sol.reason + ")");
             continue;
         }
-        const int moves = int(sol.moves.size());
+        const int moves = int(sol.steps.size());
         ++report.histogram[moves];
         if (!src->moves) fault("no 'moves' line (shortest solution: " + std::to_string(moves) + ")");
         else if (*src->moves != moves)
             fault("records moves " + std::to_string(*src->moves) + ", the shortest solution has " + std::to_string(moves) +
-                  ": " + MovesText(sol.moves));
+                  ": " + StepsText(model, sol.steps));
+        if (!transformers.empty()) {
+            const Solution plain = Solve(FromLevel(level));
+            report.statesVisited += plain.statesVisited;
+            if (plain.status == SolveStatus::Solved)
+                fault("its transformers are never needed: " + MovesText(plain.moves) + " solves it without a turn");
+        }
 
-        auto [it, fresh] = keys.emplace(CanonicalKey(level), n);
+        auto [it, fresh] = keys.emplace(CanonicalKey(level, transformers), n);
         if (!fresh) fault("the same board as Level" + std::to_string(it->second) + ".txt up to rotation and mirroring");
     }
     return report;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "level/LevelData.h"
+#include "level/LevelText.h"
 
 namespace lamplight {
 
@@ -18,6 +19,9 @@ LevelData TransformLevel(const LevelData& level, int symmetry);
 // A text that is equal for two levels exactly when they play the same up to rotation and
 // mirroring: cells without a tile are alike and border rows or columns without tiles are dropped.
 std::string CanonicalKey(const LevelData& level);
+// The same for a board with transformers: their cells and reaches are part of the key, so
+// such a board never equals one without them.
+std::string CanonicalKey(const LevelData& level, const std::vector<TransformerPlacement>& transformers);
 
 // The shortest solution aimed at for a level number: rising from 4 at `first` toward 18 and
 // more at `last`, in cycles with an easier breather level.
@@ -34,11 +38,15 @@ struct GeneratorOptions {
     int attempts = 2000;  // candidates tried per level before taking the closest
     size_t stateLimit = 400'000;          // solver states per candidate; bigger ones are dropped
     std::vector<LevelData> avoid;         // levels that must not be repeated (e.g. the hand-made ones)
+    // Transformers (reach 1) per level; with any, every level needs at least one turn:
+    // it has no solution by swipes alone.
+    int transformers = 0;
     std::function<void(int done, int total, int levelNum)> progress;  // called after each level
 };
 
 struct GeneratedLevel {
     LevelData level;
+    LevelExtras extras;  // the transformers, when asked for
     int moves = 0;   // shortest solution length
     int target = 0;  // what the curve asked for
 };
@@ -56,7 +64,8 @@ struct LevelSetReport {
 
 // Verifies the LevelN.txt files of a folder: numbering 1..N without gaps, well-formed records
 // (a grid, exactly one Player cell, an unlit lamp), solvable, recorded moves equal to the
-// shortest solution, and no two levels alike up to symmetry.
+// shortest solution (turns included), and no two levels alike up to symmetry. A level with
+// transformers must need a turn, and its figures must stand on tiles.
 LevelSetReport CheckLevelSet(const std::string& dir);
 
 }  // namespace lamplight

@@ -99,7 +99,85 @@ Solution Fail(SolveStatus status, std::string reason, size_t visited = 0) {
     return s;
 }
 
+// Breadth-first search over (arrangement, cell, lamps) for a board with turning squares.
+Solution SolveWithTurns(const BoardModel& model, const SolveOptions& options) {
+    const int cells = model.CellCount();
+    const int lamps = model.LampCount();
+    const int T = model.TransformerCount();
+    const int cellBits = std::bit_width(unsigned(cells - 1));
+    const int arrBits = 2 * T;
+    if (lamps + cellBits + arrBits > 63) return Fail(SolveStatus::LimitReached, "the state does not fit 63 bits");
+    const uint64_t litMask = (uint64_t(1) << lamps) - 1;
+    const auto key = [&](uint64_t arr, uint64_t cell, uint64_t lit) { return (((arr << cellBits) | cell) << lamps) | lit; };
+
+    std::vector<uint64_t> states;
+    std::vector<uint32_t> parent;
+    std::vector<uint8_t> via;  // 0..3 swipes, 4 + 2k right turn of k, 5 + 2k left turn
+    VisitedSet visited(uint64_t(model.arrangementCount) << (cellBits + lamps));
+    const uint64_t startKey = key(0, uint64_t(model.start), model.initialLit);
+    visited.Insert(startKey);
+    states.push_back(startKey);
+    parent.push_back(0);
+    via.push_back(0);
+    const int moveCount = 4 + 2 * T;
+    for (size_t head = 0; head < states.size(); ++head) {
+        const uint64_t lit = states[head] & litMask;
+        const int cell = int((states[head] >> lamps) & ((uint64_t(1) << cellBits) - 1));
+        const int arr = int(states[head] >> (lamps + cellBits));
+        for (int m = 0; m < moveCount; ++m) {
+            int nextArr = arr, nextCell = cell;
+            LampBits nextLit = lit;
+            if (m < 4) {
+                const MoveResult r = ApplyMoveIn(model, arr, cell, lit, Move(m));
+                if (!r.moved) continue;
+                nextCell = r.cell;
+                nextLit = r.lit;
+            } else {
+                const TurnResult r = ApplyTurn(model, arr, cell, (m - 4) / 2, (m - 4) % 2 == 0);
+                nextArr = r.arrangement;
+                nextCell = r.cell;
+            }
+            const uint64_t k = key(uint64_t(nextArr), uint64_t(nextCell), nextLit);
+            if (!visited.Insert(k)) continue;
+            if (states.size() >= options.stateLimit)
+                return Fail(SolveStatus::LimitReached, "stopped after " + std::to_string(states.size()) + " states", states.size());
+            states.push_back(k);
+            parent.push_back(uint32_t(head));
+            via.push_back(uint8_t(m));
+            if (nextLit == model.allLamps) {
+                Solution s;
+                s.status = SolveStatus::Solved;
+                s.statesVisited = states.size();
+                for (size_t i = states.size() - 1; i != 0; i = parent[i]) {
+                    const int v = via[i];
+                    s.steps.push_back(v < 4 ? Step{false, Move(v), -1, true} : Step{true, Move::Right, (v - 4) / 2, (v - 4) % 2 == 0});
+                }
+                std::reverse(s.steps.begin(), s.steps.end());
+                for (const Step& st : s.steps)
+                    if (!st.turn) s.moves.push_back(st.move);
+                return s;
+            }
+        }
+    }
+    return Fail(SolveStatus::NoSolution, "every reachable state searched", states.size());
+}
+
 }  // namespace
+
+std::string StepsText(const BoardModel& model, const std::vector<Step>& steps) {
+    std::string out;
+    for (const Step& s : steps) {
+        if (!out.empty()) out += ' ';
+        if (!s.turn) {
+            out += DirectionOf(s.move).name;
+            continue;
+        }
+        const bool known = s.transformer >= 0 && s.transformer < model.TransformerCount();
+        const TransformerPlacement t = known ? model.transformers[size_t(s.transformer)] : TransformerPlacement{};
+        out += "turn " + std::to_string(t.x) + " " + std::to_string(t.y) + (s.right ? " right" : " left");
+    }
+    return out;
+}
 
 const char* SolveStatusName(SolveStatus status) {
     switch (status) {
@@ -125,6 +203,7 @@ Solution Solve(const BoardModel& model, const SolveOptions& options) {
     if (model.start < 0) return Fail(SolveStatus::Invalid, "no Player cell");
     if (model.LampCount() == 0) return Fail(SolveStatus::Invalid, "no lamp");
     if (model.initialLit == model.allLamps) return Fail(SolveStatus::Invalid, "every lamp starts lit");
+    if (!model.transformers.empty()) return SolveWithTurns(model, options);
 
     // The cells where the piece can rest: its start and every reachable slide end.
     std::vector<int> nodeOf(model.tile.size(), -1);
@@ -211,6 +290,7 @@ Solution Solve(const BoardModel& model, const SolveOptions& options) {
                 s.statesVisited = states.size();
                 for (size_t i = states.size() - 1; i != 0; i = parent[i]) s.moves.push_back(Move(via[i]));
                 std::reverse(s.moves.begin(), s.moves.end());
+                for (Move mv : s.moves) s.steps.push_back({false, mv, -1, true});
                 return s;
             }
         }
