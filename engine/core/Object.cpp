@@ -132,7 +132,10 @@ Vec3 GameObject::TransformPoint(Vec3 local) const {
 
 Ref<Component> GameObject::AddComponent(Ref<Component> c) {
     c->object_ = shared_from_this();
-    if (!c->type_) c->type_ = Registry::Get().Find(typeid(*c));
+    if (!c->type_) {
+        const Component& comp = *c;
+        c->type_ = Registry::Get().Find(typeid(comp));
+    }
     components_.push_back(c);
     if (live_ && world_) world_->registerComponent(c);
     return c;

@@ -81,7 +81,7 @@ void GameManager::Start() {
         world().qualityLevel = int(qualityLevels.size()) - 1;
     }
     LoadLevel(playerData.lastLevel);
-    StartRoutine(MesureAvarageFPS());
+    StartFrameRateWatch();
 }
 
 void GameManager::Update() {
@@ -440,8 +440,10 @@ Routine GameManager::MesureAvarageFPS() {
     float average = float(frames) / 5.0f;
     Log::Info("Avarage FPS : " + FloatText(average));
     if (average < 35 && world().qualityLevel > 0) world().qualityLevel -= 1;
-    StartRoutine(MesureAvarageFPS());
+    StartFrameRateWatch();
 }
+
+void GameManager::StartFrameRateWatch() { StartRoutine(MesureAvarageFPS()); }
 
 void GameManager::Reflect(TypeBuilder<GameManager>& t) {
     t.field("canMove", &GameManager::canMove).field("vibrate", &GameManager::vibrate)

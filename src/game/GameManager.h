@@ -133,6 +133,8 @@ private:
     engine::Routine SkipRoutine();
     engine::Routine LevelsComingSoon();
     engine::Routine MesureAvarageFPS();
+    // Each run of the watch starts its successor through this as its last step.
+    void StartFrameRateWatch();
     void ShowPercentage();
     int levelCompleteRuns_ = 0;
     std::optional<LevelData> currentLevel_;
