@@ -27,6 +27,17 @@ void BM_LevelDecode10x10(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelDecode10x10);
 
+// The same file through the general record reader, which other layouts take.
+void BM_LevelDecodeGeneral10x10(benchmark::State& state) {
+    const std::vector<uint8_t> file = TenByTenFile();
+    for (auto _ : state) {
+        auto r = lamplight::ReadLevelNrbfGeneral(file);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+}
+BENCHMARK(BM_LevelDecodeGeneral10x10);
+
 void BM_LevelEncode10x10(benchmark::State& state) {
     const auto level = lamplight::ReadLevelNrbf(TenByTenFile()).level;
     for (auto _ : state) {

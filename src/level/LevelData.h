@@ -11,7 +11,7 @@ struct Cell {
     enum class CellType : int32_t { None = 0, Wall = 1, PushableUnlit = 2, PushableLit = 3, Tile = 4, Player = 5 };
     CellType myType = CellType::None;
     Cell() = default;
-    explicit Cell(CellType type) : myType(type) {}
+    constexpr explicit Cell(CellType type) : myType(type) {}
 };
 using CellType = Cell::CellType;
 const char* CellTypeName(CellType type);                 // "None", "Wall", ...
@@ -19,7 +19,8 @@ std::optional<CellType> CellTypeFromName(const char* name);
 std::optional<CellType> CellTypeFromValue(int32_t value);  // only the six named kinds
 
 // A rectangular grid of cell references; an element may be empty. The first index is
-// the column (grid x), the second the row (grid y). Several elements may share a cell.
+// the column (grid x), the second the row (grid y). Several elements may share a cell: a decoded
+// level's elements point at one read-only Cell per kind, so change an element by giving it a new Cell.
 class CellGrid {
 public:
     CellGrid() = default;

@@ -64,6 +64,17 @@ int PrimitiveSize(uint8_t pt) {
     }
 }
 
+// One read-only Cell per kind, shared by the elements of every decoded level. The handles own
+// nothing (no control block), so making, copying and dropping them counts no references. No
+// caller writes through a decoded level's cells, and the writer writes one Cell record per
+// non-empty element anyway, so the sharing shows in no output; a write would hit read-only memory.
+constexpr Cell kSharedCells[] = {Cell(CellType::None), Cell(CellType::Wall), Cell(CellType::PushableUnlit),
+                                 Cell(CellType::PushableLit), Cell(CellType::Tile), Cell(CellType::Player)};
+
+std::shared_ptr<Cell> SharedCell(CellType kind) {
+    return std::shared_ptr<Cell>(std::shared_ptr<Cell>(), const_cast<Cell*>(&kSharedCells[size_t(kind)]));
+}
+
 enum class Role : uint8_t { Other, Level, Cell, CellKind };
 
 struct Member {
@@ -100,7 +111,7 @@ struct Object {
     int32_t id = 0;
     uint32_t info = 0;  // Class: metas_ index; Array: arrays_ index
     uint32_t firstValue = 0, valueCount = 0;
-    int32_t cellSlot = -1;  // index in the decoded cell block, once a grid element refers to it
+    int32_t cellKind = -1;  // the Cell's kind, once a grid element refers to it
     Kind kind = Class;
 };
 
@@ -664,14 +675,8 @@ private:
             return why = "the grid is not a zero-based rectangular array", false;
         if (a.elementType != kBtClass || a.elementClass != "Cell") return why = "the grid's elements are not of class Cell", false;
 
-        // One flat block holds every distinct cell; elements share ownership of it.
-        size_t referring = 0;
-        for (uint32_t i = 0; i < g.valueCount; ++i) referring += values_[g.firstValue + i].kind != Value::Null;
         CellGrid grid(a.len0, a.len1);
-        std::shared_ptr<Cell[]> block;
-        if (referring) block = std::make_shared<Cell[]>(referring);
         auto& elements = grid.elements();
-        int32_t cells = 0;
         size_t at = 0;
         for (uint32_t i = 0; i < g.valueCount; ++i) {
             const Value& v = values_[g.firstValue + i];
@@ -683,18 +688,19 @@ private:
             const Meta* cm = ClassOf(target, Role::Cell);
             if (!cm) return why = "a grid element is not a Cell", false;
             Object& c = objects_[target];
-            if (c.cellSlot < 0) {
-                c.cellSlot = cells++;
-                if (!CellKind(target, *cm, block[size_t(c.cellSlot)], why)) return false;
+            if (c.cellKind < 0) {
+                CellType kind{};
+                if (!CellKind(target, *cm, kind, why)) return false;
+                c.cellKind = int32_t(kind);
             }
-            elements[at++] = std::shared_ptr<Cell>(block, &block[size_t(c.cellSlot)]);
+            elements[at++] = SharedCell(CellType(c.cellKind));
         }
         level.levelLayout = std::move(grid);
         return true;
     }
 
     // The kind of a Cell object: its myType member, a boxed Cell+CellType or a plain Int32.
-    bool CellKind(uint32_t cell, const Meta& cm, Cell& out, std::string& why) {
+    bool CellKind(uint32_t cell, const Meta& cm, CellType& out, std::string& why) {
         const Value* v = MemberValue(cell, cm, 0);
         if (!v) return why = "Cell has no member 'myType'", false;
         int32_t raw = 0;
@@ -705,7 +711,7 @@ private:
             if (!Int32Of(MemberValue(kindObj, *km, 0), raw)) return why = "Cell+CellType has no Int32 'value__'", false;
         }
         if (raw < int32_t(CellType::None) || raw > int32_t(CellType::Player)) return why = "unknown cell kind " + std::to_string(raw), false;
-        out.myType = CellType(raw);
+        out = CellType(raw);
         return true;
     }
 
@@ -734,16 +740,187 @@ private:
     std::vector<std::pair<int32_t, uint32_t>> sparse_;  // sorted (id, object index) when ids are spread out
 };
 
+// --- the writer's own layout
+// Reads the exact record layout that WriteLevelNrbf and the standard serializer give a level
+// graph: header, one library, the typed root, the grid's references and nulls, then one full
+// Cell record and ClassWithId cells numbered upwards in element order, their kind values
+// numbered downwards. It accepts only streams that the general reader decodes to the same
+// level; at the first byte that differs it gives up and the general reader starts over.
+class LayoutReader {
+public:
+    explicit LayoutReader(std::span<const uint8_t> bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+    bool Read(NrbfReadResult& result) {
+        using namespace std::string_view_literals;
+        int32_t rootId = 0, headerId = 0, id = 0, layoutId = 0;
+        LevelData level;
+        bool hasGrid = false;
+        if (!Byte(kHeader) || !I32(rootId) || !I32(headerId) || !Bytes("\x01\0\0\0\0\0\0\0"sv)) return false;
+        if (!Byte(kBinaryLibrary) || !I32(lib_) || !LibraryName()) return false;
+        if (!Byte(kClassWithMembersAndTypes) || !I32(id) || id != rootId) return false;
+        if (!Bytes("\x09" "LevelData" "\x04\0\0\0" "\x08" "levelNum" "\x0b" "levelLayout" "\x05" "width" "\x06" "height"
+                   "\0\x04\0\0" "\x08" "\x07" "Cell[,]"sv) ||
+            !Lib() || !Bytes("\x08\x08"sv) || !Lib() || !I32(level.levelNum))
+            return false;
+        if (Byte(kMemberReference)) {
+            if (!I32(layoutId)) return false;
+            hasGrid = true;
+        } else if (!Byte(kObjectNull)) {
+            return false;
+        }
+        if (!I32(level.width) || !I32(level.height)) return false;
+        // Like the general reader, nothing after MessageEnd is read.
+        if (hasGrid ? !Grid(rootId, layoutId, level) : !Byte(kMessageEnd)) return false;
+        result.outcome = NrbfOutcome::Ok;
+        result.level = std::move(level);
+        return true;
+    }
+
+private:
+    size_t Left() const { return size_t(end_ - p_); }
+    static int32_t Load(const uint8_t* q) {
+        const uint32_t u = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
+        int32_t v;
+        std::memcpy(&v, &u, 4);
+        return v;
+    }
+    bool Byte(uint8_t b) {
+        if (p_ == end_ || *p_ != b) return false;
+        ++p_;
+        return true;
+    }
+    bool Bytes(std::string_view s) {
+        if (Left() < s.size() || std::memcmp(p_, s.data(), s.size()) != 0) return false;
+        p_ += s.size();
+        return true;
+    }
+    bool I32(int32_t& v) {
+        if (Left() < 4) return false;
+        v = Load(p_);
+        p_ += 4;
+        return true;
+    }
+    bool Lib() {
+        int32_t v = 0;
+        return I32(v) && v == lib_;
+    }
+    // Any name the general reader takes: a length prefix of at most five bytes, then the bytes.
+    bool LibraryName() {
+        uint32_t len = 0;
+        for (int i = 0;; ++i) {
+            if (p_ == end_) return false;
+            const uint8_t b = *p_++;
+            if (i == 4 && b > 0x07) return false;
+            len |= uint32_t(b & 0x7F) << (7 * i);
+            if (!(b & 0x80)) break;
+        }
+        if (Left() < len) return false;
+        p_ += len;
+        return true;
+    }
+
+    bool Grid(int32_t rootId, int32_t layoutId, LevelData& level) {
+        using namespace std::string_view_literals;
+        int32_t gridId = 0, w = 0, h = 0;
+        if (!Byte(kBinaryArray) || !I32(gridId) || gridId != layoutId || gridId == rootId) return false;
+        if (!Bytes("\x02\x02\0\0\0"sv) || !I32(w) || !I32(h)) return false;
+        if (w < 0 || h < 0 || uint64_t(w) > kMaxArrayElements || uint64_t(w) * uint64_t(h) > kMaxArrayElements)
+            return false;
+        if (!Bytes("\x04\x04" "Cell"sv) || !Lib()) return false;
+
+        // Entries: every reference names the next cell id, counting up from the first.
+        const size_t count = size_t(w) * size_t(h);
+        const uint8_t* entries = p_;
+        int64_t firstCell = 0;
+        size_t cells = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (p_ == end_) return false;
+            if (*p_ == kObjectNull) {
+                ++p_;
+                continue;
+            }
+            if (*p_ != kMemberReference || Left() < 5) return false;
+            const int32_t ref = Load(p_ + 1);
+            p_ += 5;
+            if (cells == 0) firstCell = ref;
+            else if (ref != firstCell + int64_t(cells)) return false;
+            ++cells;
+        }
+
+        // The cells in element order; their kinds are checked here and taken in the last pass.
+        const uint8_t* firstValue = nullptr;  // kind of the first cell
+        const uint8_t* later = nullptr;       // the ClassWithId cells, kLater bytes each
+        constexpr size_t kLater = 22;         // ClassWithId (id, first cell), ClassWithId (kind id, first kind), value
+        int64_t firstKind = 0;
+        if (cells) {
+            int32_t cellId = 0, kindId = 0, kind = 0;
+            if (!Byte(kClassWithMembersAndTypes) || !I32(cellId) || cellId != firstCell) return false;
+            if (!Bytes("\x04" "Cell" "\x01\0\0\0" "\x06" "myType" "\x04" "\x0d" "Cell+CellType"sv) || !Lib() || !Lib())
+                return false;
+            if (!Byte(kClassWithMembersAndTypes) || !I32(kindId)) return false;
+            if (!Bytes("\x0d" "Cell+CellType" "\x01\0\0\0" "\x07" "value__" "\0\x08"sv) || !Lib()) return false;
+            firstValue = p_;
+            if (!I32(kind) || !KnownKind(kind)) return false;
+            firstKind = kindId;
+            later = p_;
+            if (Left() / kLater < cells - 1) return false;
+            for (size_t k = 1; k < cells; ++k, p_ += kLater) {
+                if (p_[0] != kClassWithId || Load(p_ + 1) != firstCell + int64_t(k) || Load(p_ + 5) != cellId ||
+                    p_[9] != kClassWithId || Load(p_ + 10) != firstKind - int64_t(k) || Load(p_ + 14) != kindId ||
+                    !KnownKind(Load(p_ + 18)))
+                    return false;
+            }
+        }
+        if (!Byte(kMessageEnd)) return false;
+
+        // Every object id once: root, grid, the run of cell ids and the run of kind ids.
+        const int64_t n = int64_t(cells);
+        const auto inCells = [&](int64_t v) { return n && v >= firstCell && v < firstCell + n; };
+        const auto inKinds = [&](int64_t v) { return n && v <= firstKind && v > firstKind - n; };
+        if (inCells(rootId) || inKinds(rootId) || inCells(gridId) || inKinds(gridId)) return false;
+        if (n && firstKind >= firstCell && firstKind - n + 1 <= firstCell + n - 1) return false;
+
+        CellGrid grid(w, h);
+        auto& elements = grid.elements();
+        const uint8_t* q = entries;
+        size_t k = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (*q == kObjectNull) {
+                ++q;
+                continue;
+            }
+            q += 5;
+            const uint8_t* value = k == 0 ? firstValue : later + (k - 1) * kLater + 18;
+            elements[i] = SharedCell(CellType(Load(value)));
+            ++k;
+        }
+        level.levelLayout = std::move(grid);
+        return true;
+    }
+
+    static bool KnownKind(int32_t raw) { return raw >= int32_t(CellType::None) && raw <= int32_t(CellType::Player); }
+
+    const uint8_t* p_;
+    const uint8_t* end_;
+    int32_t lib_ = 0;
+};
+
 // --- writer
+// Appends to a buffer grown ahead of a cursor, so each value is a few plain stores whatever
+// the compiler decides to inline.
 class Writer {
 public:
-    std::vector<uint8_t> out;
+    explicit Writer(size_t expected) : out_(expected) {}
 
-    void U8(uint8_t v) { out.push_back(v); }
+    void U8(uint8_t v) {
+        *Room(1) = v;
+        ++n_;
+    }
     void I32(int32_t v) {
-        uint32_t u = uint32_t(v);
-        uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
-        out.insert(out.end(), b, b + 4);
+        uint8_t* p = Room(4);
+        const uint32_t u = uint32_t(v);
+        p[0] = uint8_t(u), p[1] = uint8_t(u >> 8), p[2] = uint8_t(u >> 16), p[3] = uint8_t(u >> 24);
+        n_ += 4;
     }
     void Str(std::string_view s) {
         uint32_t n = uint32_t(s.size());
@@ -752,8 +929,22 @@ public:
             n >>= 7;
             U8(n ? b | 0x80 : b);
         } while (n);
-        out.insert(out.end(), s.begin(), s.end());
+        if (s.empty()) return;
+        std::memcpy(Room(s.size()), s.data(), s.size());
+        n_ += s.size();
     }
+    std::vector<uint8_t> Finish() {
+        out_.resize(n_);
+        return std::move(out_);
+    }
+
+private:
+    uint8_t* Room(size_t k) {
+        if (out_.size() - n_ < k) out_.resize(std::max(2 * out_.size(), n_ + k));
+        return out_.data() + n_;
+    }
+    std::vector<uint8_t> out_;
+    size_t n_ = 0;
 };
 
 }  // namespace
@@ -764,6 +955,12 @@ const std::string& LevelLibraryName() {
 }
 
 NrbfReadResult ReadLevelNrbf(std::span<const uint8_t> bytes) {
+    NrbfReadResult result;
+    if (LayoutReader(bytes).Read(result)) return result;
+    return ReadLevelNrbfGeneral(bytes);
+}
+
+NrbfReadResult ReadLevelNrbfGeneral(std::span<const uint8_t> bytes) {
     Reader reader(bytes);
     return reader.Run();
 }
@@ -777,8 +974,8 @@ std::vector<uint8_t> WriteLevelNrbf(const LevelData& level, std::string_view lib
     if (grid)
         for (auto& e : grid->elements()) cells += e != nullptr;
 
-    Writer w;
-    w.out.reserve(128 + size_t(grid ? grid->elements().size() : 0) * 5 + size_t(cells) * 18);
+    // The fixed records, then five bytes per element and 22 per later cell (the first has more).
+    Writer w(256 + libraryName.size() + size_t(grid ? grid->elements().size() : 0) * 5 + size_t(cells) * 22);
     // SerializationHeaderRecord
     w.U8(kHeader), w.I32(kRoot), w.I32(-1), w.I32(1), w.I32(0);
     // BinaryLibrary
@@ -824,7 +1021,7 @@ std::vector<uint8_t> WriteLevelNrbf(const LevelData& level, std::string_view lib
         }
     }
     w.U8(kMessageEnd);
-    return std::move(w.out);
+    return w.Finish();
 }
 
 }  // namespace lamplight
