@@ -48,7 +48,9 @@ if(LL_TOOL_SOURCES AND NOT EMSCRIPTEN)
   target_link_libraries(lamplight-levels PRIVATE lamplight_game)
 endif()
 
-# --- shipped resources: level sources compiled to .bytes, scenes copied.
+# --- shipped resources: level sources compiled to .bytes, scenes copied. A source with
+# transformer, walker, patrol or passenger lines also gets its companion LevelN-extras.json
+# beside the .bytes (pack writes it, and removes a stale one when the lines go).
 set(LL_RESOURCES ${CMAKE_BINARY_DIR}/resources)
 if(NOT EMSCRIPTEN)
   set(LL_LEVEL_PACKER lamplight-levels)

@@ -7,7 +7,10 @@
 #include "board/Solver.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Camera.h"
 #include "level/LoadSaveManager.h"
+#include "obstacles/ObstacleSpawner.h"
+#include "obstacles/TransformerBlock.h"
 
 namespace lamplight::testing {
 namespace {
@@ -121,16 +124,87 @@ TEST_F(GameTest, EveryLoadAppliesAPaletteToItsTargets) {
 
 }  // namespace
 
-// Plays each level with the solver's moves as swipes: it must complete and the next one load.
+namespace {
+// Where a swipe may begin: the screen's centre unless a collider (a transformer) is there,
+// which would take the drag; else the first of a few points off the board that hits none.
+engine::Vec2 FreeSwipeStart(engine::World& w) {
+    const float W = float(w.screenWidth), H = float(w.screenHeight);
+    const engine::Vec2 points[] = {{0.5f * W, 0.5f * H}, {0.5f * W, 0.12f * H}, {0.5f * W, 0.88f * H}, {0.12f * W, 0.5f * H}, {0.88f * W, 0.5f * H}};
+    auto colliders = w.FindObjectsOfType<engine::BoxCollider>();
+    engine::Camera* cam = w.mainCamera();
+    for (engine::Vec2 p : points) {
+        if (!cam) return p;
+        engine::Vec3 origin, dir;
+        cam->ScreenPointToRay(p, origin, dir);
+        bool hit = false;
+        for (auto& c : colliders) hit |= c->Raycast(origin, dir) >= 0;
+        if (!hit) return p;
+    }
+    return points[1];
+}
+}  // namespace
+
+// Plays each level with the solver's moves: swipes, and for a turn a press on the
+// transformer's tile, a horizontal drag and a release, then the turn's two seconds.
+// It must complete and the next one load.
 void GameTest::PlayThrough(int first, int last) {
     for (int n = first; n <= last; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
         auto level = LoadSaveManager::LoadLevel(n);
         ASSERT_TRUE(level);
-        auto solution = Solve(FromLevel(*level));
+        std::string error;
+        const auto extras = ObstacleSpawner::LoadLevelExtras(n, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        const std::vector<TransformerPlacement> transformers = extras ? extras->transformers : std::vector<TransformerPlacement>{};
+        const BoardModel model = FromLevel(*level, false, transformers);
+        auto solution = Solve(model);
         ASSERT_EQ(solution.status, SolveStatus::Solved) << solution.reason;
         ASSERT_EQ(GameManager::Instance->currentLevelNum, n);
-        for (Move m : solution.moves) Swipe(DirectionOf(m).name);
+        for (const Step& step : solution.steps) {
+            const float W = float(world().screenWidth), H = float(world().screenHeight);
+            if (!step.turn) {
+                const engine::Vec2 start = FreeSwipeStart(world());
+                if (start == engine::Vec2{0.5f * W, 0.5f * H}) {
+                    Swipe(DirectionOf(step.move).name);
+                    continue;
+                }
+                const Direction& d = DirectionOf(step.move);
+                world().inputQueue.press(start);
+                Frames(1);
+                for (float f : {0.1f, 0.2f, 0.3f}) {
+                    world().inputQueue.move({start.x + float(d.dx) * f * W, start.y + float(d.dy) * f * H});
+                    Frames(1);
+                }
+                world().inputQueue.release();
+                Frames(1);
+                Settle();
+                continue;
+            }
+            const TransformerPlacement& t = transformers[size_t(step.transformer)];
+            auto tile = GameManager::GetBlock({float(t.x), float(t.y)});
+            ASSERT_TRUE(engine::Present(tile));
+            auto tb = tile->gameObject().GetComponent<TransformerBlock>();
+            ASSERT_TRUE(tb) << "no transformer on the tile at " << t.x << ", " << t.y;
+            // As the runner's tap: the pointer goes down where the tile is and presses its collider.
+            engine::Vec2 at{0.5f * W, 0.5f * H};
+            if (auto* cam = world().mainCamera()) {
+                const engine::Vec3 s = cam->WorldToScreenPoint(tile->gameObject().position());
+                at = {s.x, s.y};
+            }
+            world().inputQueue.press(at);
+            world().PressObject(&tile->gameObject());
+            Frames(1);
+            for (float f : {0.1f, 0.2f, 0.3f}) {
+                world().inputQueue.move({at.x + (step.right ? f : -f) * W, at.y});
+                Frames(1);
+            }
+            world().inputQueue.release();
+            Frames(1);
+            ASSERT_TRUE(tb->isUsed) << "the drag started a turn";
+            for (int i = 0; i < 300 && tb->isUsed; ++i) Frames(1);  // about 2.05 s
+            ASSERT_FALSE(tb->isUsed);
+            Frames(2);
+        }
         EXPECT_FALSE(GameManager::Instance->canMove) << "the last swipe completes the level";
         EXPECT_EQ(GameManager::Instance->currentLevelNum, n + 1);
         Seconds(1.1);
