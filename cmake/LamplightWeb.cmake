@@ -22,9 +22,10 @@ set(LL_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf CACHE FILE
 
 # Small and fast: size-optimised, link-time optimised, no debug info, no runtime checks.
 set(LL_WEB_OPT -Oz -flto -g0)
-add_compile_options(${LL_WEB_OPT} -include ${LL_ROOT}/web/compat/Cxx20Compat.h
+# Exceptions are caught (scene and JSON errors are reported, not fatal), as natively.
+add_compile_options(${LL_WEB_OPT} -sDISABLE_EXCEPTION_CATCHING=0 -include ${LL_ROOT}/web/compat/Cxx20Compat.h
   -Wno-deprecated-experimental-coroutine)
-add_link_options(${LL_WEB_OPT} -sASSERTIONS=0 -sALLOW_MEMORY_GROWTH=1)
+add_link_options(${LL_WEB_OPT} -sDISABLE_EXCEPTION_CATCHING=0 -sASSERTIONS=0 -sALLOW_MEMORY_GROWTH=1)
 
 # Levels are packed at build time by a native build of the level tool.
 set(LL_LEVEL_PACKER "" CACHE FILEPATH "A native lamplight-levels that packs the level resources")
