@@ -1,5 +1,6 @@
 // The headless runner: the real scenes at a fixed step, as fast as the machine allows,
 // driven by an input script, with a JSON dump of the state.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -16,7 +17,10 @@
 #include "engine/platform/Resources.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
+#include "engine/render/Camera.h"
 #include "game/GameManager.h"
+#include "obstacles/Obstacle.h"
+#include "obstacles/TransformerBlock.h"
 #include "player/PlayerController.h"
 #include "services/AdManager.h"
 #include "services/local/LocalAdSdk.h"
@@ -89,6 +93,24 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
         lamps.push_back(lamp);
     }
     d["lamps"] = lamps;
+    // Transformers with where they are on the screen (viewport units, origin bottom left),
+    // so a script or a page can press on them; figures with their kind and position.
+    json transformers = json::array();
+    Camera* cam = w.mainCamera();
+    for (auto& t : w.FindObjectsOfType<TransformerBlock>()) {
+        json tj = {{"myPos", Present(t->b) ? V2(t->b->myPos) : json(nullptr)}, {"reach", t->reach},
+                   {"isUsed", t->isUsed}, {"position", V3(t->gameObject().position())}};
+        if (cam) {
+            Vec3 px = cam->WorldToScreenPoint(t->gameObject().position());
+            tj["viewport"] = {px.x / float(std::max(1, w.screenWidth)), px.y / float(std::max(1, w.screenHeight))};
+        }
+        transformers.push_back(tj);
+    }
+    d["transformers"] = transformers;
+    json figures = json::array();
+    for (auto& o : w.FindObjectsOfType<Obstacle>())
+        figures.push_back({{"name", o->gameObject().name}, {"position", V3(o->gameObject().position())}});
+    d["figures"] = figures;
     d["progress"] = {{"fill", gm->progressBar ? gm->progressBar->fillAmount : 0.0f},
                      {"percent", gm->progressBarPercent ? gm->progressBarPercent->text : ""}};
     d["screens"] = {{"start", On(gm->gameStartScreen)}, {"levelComplete", On(gm->levelCompleteScreen)},

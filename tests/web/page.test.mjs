@@ -104,6 +104,28 @@ describe("input", () => {
     await waitForState(page, (s) => s.player.myPos[0] === 2, "the key move");
     await context.close();
   });
+
+  // Level 42 has a transformer on (1, 1) turning the 3x3 square around it: a drag to the
+  // right from it turns the square a quarter to the right, carrying its lamps along.
+  test("a drag right from a transformer turns its square and the lamps take their new cells", async () => {
+    const { context, page } = await openGame();
+    for (let i = 1; i < 42; i++) await page.keyboard.press("n");
+    const s = await waitForState(page, (st) => st.level === 42 && st.transformers.length === 1, "level 42");
+    const lamps = (st) => st.lamps.map((l) => l.myPos.join(",")).sort();
+    assert.deepEqual(lamps(s), ["0,2", "1,1", "1,2", "3,2"]);
+    const { width, height } = page.viewportSize();
+    const [vx, vy] = s.transformers[0].viewport;
+    const x = vx * width, y = (1 - vy) * height;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x + 60, y, { steps: 4 });
+    await page.mouse.move(x + 120, y, { steps: 4 });
+    await page.mouse.up();
+    const turned = await waitForState(page, (st) => lamps(st).join() === "1,1,2,1,2,2,3,2", "the turn");
+    // The piece was outside the square and the turn is not a swipe: it stays put.
+    assert.deepEqual(turned.player.myPos, [3, 1]);
+    await context.close();
+  });
 });
 
 describe("saved progress", () => {
