@@ -201,7 +201,7 @@ std::optional<Candidate> MakeCandidate(std::mt19937_64& rng, int target, const G
     for (int i = 0; i < model.LampCount(); ++i)
         if (!(switched >> i & 1)) {
             const int c = model.lampCell[size_t(i)];
-            level.levelLayout->at(model.X(c), model.Y(c))->myType = CellType::PushableLit;
+            level.levelLayout->at(model.X(c), model.Y(c)) = std::make_shared<Cell>(CellType::PushableLit);
         }
     model = FromLevel(level, false, transformers);
     SolveOptions so;
