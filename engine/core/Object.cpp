@@ -136,6 +136,7 @@ Ref<Component> GameObject::AddComponent(Ref<Component> c) {
         const Component& comp = *c;
         c->type_ = Registry::Get().Find(typeid(comp));
     }
+    if (c->type_) c->casts_ = &c->type_->casts;
     components_.push_back(c);
     if (live_ && world_) world_->registerComponent(c);
     return c;

@@ -5,6 +5,7 @@
 // object is absent: references to it (Ref<T>) keep its memory alive, so its plain fields
 // stay readable, and Present(ref) is false. Destroying an object destroys its children.
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,27 @@ struct TypeInfo;
 
 template <class T>
 using Ref = std::shared_ptr<T>;
+
+namespace detail {
+// Remembered answers of casts from one registered component type, by target type:
+// 0 not asked yet, 1 the cast succeeds, -1 it fails. Casts of components to their kinds
+// run in every search and every frame; the answer depends on the types alone.
+struct CastAnswers {
+    std::vector<signed char> bySlot;
+};
+size_t NewCastSlot();
+template <class T>
+size_t CastSlot() {
+    static const size_t slot = NewCastSlot();
+    return slot;
+}
+}  // namespace detail
+
+class Component;
+// dynamic_cast<T*>(c), answered from the component type's remembered answers when it is
+// a registered type.
+template <class T>
+T* ComponentCast(Component* c);
 
 // Not nothing and not destroyed.
 template <class T>
@@ -129,8 +151,9 @@ public:
     virtual void Awake() {}        // at creation (when the object is first active)
     virtual void OnEnable() {}     // when enabled (after Awake, and on every re-enable)
     virtual void Start() {}        // once, before the first frame's update
-    virtual void Update() {}       // each frame
-    virtual void LateUpdate() {}   // each frame, after all per-frame updates
+    // Each frame. The empty defaults mark the component, so the world stops calling them.
+    virtual void Update() { noUpdate_ = true; }
+    virtual void LateUpdate() { noLateUpdate_ = true; }  // each frame, after all per-frame updates
     virtual void OnDisable() {}    // when disabled or its object deactivated
     virtual void OnDestroy() {}    // when the destruction takes effect
     virtual void OnMouseDown() {}  // a press of the primary pointer on this object's collider
@@ -163,12 +186,17 @@ private:
     friend struct TypeInfo;
     Ref<GameObject> object_;
     const TypeInfo* type_ = nullptr;
+    detail::CastAnswers* casts_ = nullptr;  // the registered type's, when type_ is set
+    template <class T>
+    friend T* ComponentCast(Component* c);
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
     bool startedRoutines_ = false;  // lets destruction skip the routine scan
+    bool noUpdate_ = false;         // Update is the empty default
+    bool noLateUpdate_ = false;     // LateUpdate is the empty default
 };
 
 // Requests destruction at the end of the frame (no effect on nothing or absent objects).
@@ -183,9 +211,25 @@ Ref<T> GameObject::AddComponent(A&&... args) {
 }
 
 template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (c && c->casts_) {
+            auto& answers = c->casts_->bySlot;
+            const size_t slot = detail::CastSlot<T>();
+            if (slot < answers.size() && answers[slot] != 0) return answers[slot] > 0 ? static_cast<T*>(c) : nullptr;
+            T* t = dynamic_cast<T*>(c);
+            if (slot >= answers.size()) answers.resize(slot + 1, 0);
+            answers[slot] = t ? 1 : -1;
+            return t;
+        }
+    }
+    return dynamic_cast<T*>(c);
+}
+
+template <class T>
 Ref<T> GameObject::GetComponent() const {
     for (auto& c : components_)
-        if (auto t = std::dynamic_pointer_cast<T>(c)) return t;
+        if (T* t = ComponentCast<T>(c.get())) return Ref<T>(c, t);
     return nullptr;
 }
 
@@ -204,7 +248,7 @@ template <class T>
 void GameObject::GetComponentsInChildren(std::vector<Ref<T>>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_)
-        if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(t);
+        if (T* t = ComponentCast<T>(c.get())) out.push_back(Ref<T>(c, t));
     for (auto& ch : children_)
         if (includeInactive || ch->activeSelf_) ch->GetComponentsInChildren<T>(out, includeInactive);
 }

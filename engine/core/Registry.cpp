@@ -1,10 +1,17 @@
 #include "engine/core/Registry.h"
 
+#include <atomic>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
 
 namespace engine {
+
+size_t detail::NewCastSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 
 Registry& Registry::Get() {
     static Registry r;
@@ -47,6 +54,7 @@ const OpInfo* TypeInfo::FindOp(const std::string& n) const {
 Ref<Component> TypeInfo::Create() const {
     auto c = make();
     c->type_ = this;
+    c->casts_ = &casts;
     return c;
 }
 

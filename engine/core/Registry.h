@@ -103,6 +103,7 @@ struct TypeInfo {
     std::function<Ref<Component>()> make;
     std::vector<FieldInfo> fields;  // own fields; base fields are on `base`
     std::vector<OpInfo> ops;
+    mutable detail::CastAnswers casts;
     const FieldInfo* FindField(const std::string& n) const;
     const OpInfo* FindOp(const std::string& n) const;
     // Creates a component of this type with its constructor defaults.

@@ -91,6 +91,7 @@ void World::goLive(GameObject& go, bool parentActive) {
     bool active = parentActive && go.activeSelf_;
     for (auto& c : go.components_) {
         components_.push_back(c);
+        ++componentsVersion_;
         if (active) {
             if (!c->awoken_) { c->awoken_ = true; c->Awake(); }
             if (c->enabled_ && !c->destroyed_) enableComponent(*c);
@@ -103,6 +104,7 @@ void World::goLive(GameObject& go, bool parentActive) {
 
 void World::registerComponent(const Ref<Component>& c) {
     components_.push_back(c);
+    ++componentsVersion_;
     if (c->object_->activeInHierarchy()) {
         if (!c->awoken_) { c->awoken_ = true; c->Awake(); }
         if (c->enabled_ && !c->destroyed_) enableComponent(*c);
@@ -208,7 +210,7 @@ GameObject* World::FindObject(std::string_view name) const {
 Camera* World::mainCamera() const {
     for (auto& c : components_) {
         if (c->destroyed()) continue;
-        if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->isMain && cam->isActiveAndEnabled()) return cam;
+        if (auto* cam = ComponentCast<Camera>(c.get()); cam && cam->isMain && cam->isActiveAndEnabled()) return cam;
     }
     return nullptr;
 }
@@ -315,7 +317,7 @@ void World::runPresses() {
             float best = 1e30f;
             GameObject* hit = nullptr;
             for (auto& c : components_) {
-                auto* box = dynamic_cast<BoxCollider*>(c.get());
+                auto* box = ComponentCast<BoxCollider>(c.get());
                 if (!box || !box->isActiveAndEnabled()) continue;
                 float d = box->Raycast(origin, dir);
                 if (d >= 0 && d < best) { best = d; hit = &box->gameObject(); }
@@ -343,6 +345,7 @@ void World::compact() {
     if (!dirtyComponents_) return;
     components_.erase(std::remove_if(components_.begin(), components_.end(), [](const Ref<Component>& c) { return c->destroyed(); }),
                       components_.end());
+    ++componentsVersion_;
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& s) { return s->finished; }), routines_.end());
     dirtyComponents_ = false;
 }
@@ -369,7 +372,7 @@ void World::Frame(double dt) {
     ++tick_;
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i].get();
-        if (c->started_ && c->isActiveAndEnabled()) c->Update();
+        if (c->started_ && !c->noUpdate_ && c->isActiveAndEnabled()) c->Update();
     }
     ++tick_;
     resumeRoutines(false);
@@ -377,7 +380,7 @@ void World::Frame(double dt) {
     ++tick_;
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i].get();
-        if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+        if (c->started_ && !c->noLateUpdate_ && c->isActiveAndEnabled()) c->LateUpdate();
     }
     ++tick_;
     processDestroys();

@@ -72,6 +72,20 @@ public:
     std::vector<Ref<T>> FindObjectsOfType() const;
     template <class T>
     Ref<T> FindObjectOfType() const;
+    // fn(T&) for each component of type T on an object active in the hierarchy, in creation
+    // order, without building a list (for per-frame searches).
+    template <class T, class F>
+    void ForEachObjectOfType(F&& fn) const;
+    // The same for every live component of type T, on active objects or not.
+    template <class T, class F>
+    void ForEachComponentOfType(F&& fn) const {
+        for (auto& c : components_)
+            if (!c->destroyed())
+                if (T* t = ComponentCast<T>(c.get())) fn(*t);
+    }
+    // Changes whenever a component joins the world or destroyed ones leave its list, so a
+    // cache of components found by a search can tell when to search again.
+    long componentsVersion() const { return componentsVersion_; }
     // Objects kept across single-mode scene loads.
     void DontDestroyOnLoad(GameObject* go);
 
@@ -151,6 +165,7 @@ private:
     std::optional<PendingLoad> pendingLoad_;
     std::shared_ptr<Scene> scene_;
     long tick_ = 0;
+    long componentsVersion_ = 0;
     bool dirtyComponents_ = false;
     bool quitting_ = false;
     bool inFrame_ = false;
@@ -159,22 +174,28 @@ private:
 template <class T>
 std::vector<Ref<T>> World::FindObjectsOfType() const {
     std::vector<Ref<T>> out;
-    // Registered types are matched by their type records, which is much cheaper than a cast.
-    const TypeInfo* want = typeInfoOf(typeid(T));
     for (auto& c : components_) {
         if (c->destroyed()) continue;
-        if (want && c->typeInfo() && !c->typeInfo()->IsA(want)) continue;
-        if (!c->gameObject().activeInHierarchy()) continue;
-        if (T* t = want && c->typeInfo() ? static_cast<T*>(c.get()) : dynamic_cast<T*>(c.get())) out.emplace_back(c, t);
+        T* t = ComponentCast<T>(c.get());
+        if (t && c->gameObject().activeInHierarchy()) out.emplace_back(c, t);
     }
     return out;
+}
+
+template <class T, class F>
+void World::ForEachObjectOfType(F&& fn) const {
+    for (auto& c : components_) {
+        if (c->destroyed()) continue;
+        T* t = ComponentCast<T>(c.get());
+        if (t && c->gameObject().activeInHierarchy()) fn(*t);
+    }
 }
 
 template <class T>
 Ref<T> World::FindObjectOfType() const {
     for (auto& c : components_) {
         if (c->destroyed()) continue;
-        if (T* t = dynamic_cast<T*>(c.get()); t && c->gameObject().activeInHierarchy()) return Ref<T>(c, t);
+        if (T* t = ComponentCast<T>(c.get()); t && c->gameObject().activeInHierarchy()) return Ref<T>(c, t);
     }
     return nullptr;
 }

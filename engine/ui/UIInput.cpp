@@ -34,9 +34,29 @@ Component* UIInput::ControlAt(World& w, Vec2 p) {
     return top ? ControlOf(top) : nullptr;
 }
 
+void UIInput::refreshControls(World& w) {
+    // The world keeps every listed component alive until its list changes, which changes
+    // the version, so the raw pointers stay valid between searches.
+    if (controlsWorld_ == &w && controlsVersion_ == w.componentsVersion()) return;
+    controlsWorld_ = &w;
+    controlsVersion_ = w.componentsVersion();
+    buttons_.clear();
+    toggles_.clear();
+    w.ForEachComponentOfType<Button>([this](Button& b) { buttons_.push_back(&b); });
+    w.ForEachComponentOfType<Toggle>([this](Toggle& t) { toggles_.push_back(&t); });
+}
+
 void UIInput::Process(World& w) {
     const InputState& in = w.rawInput;  // the UI works even while the game's input is suspended
-    Component* under = ControlAt(w, in.pointer);
+    Component* under = nullptr;
+    if (in.pointerDown || in.pointerUp || in.pointerHeld || in.pointer.x != lastPointer_.x ||
+        in.pointer.y != lastPointer_.y) {
+        under = ControlAt(w, in.pointer);
+        under_ = under ? under->weak_from_this() : std::weak_ptr<Component>();
+        lastPointer_ = in.pointer;
+    } else if (auto u = under_.lock(); u && !u->destroyed()) {
+        under = u.get();
+    }
     if (in.pointerDown) pressed_ = under ? under->shared_from_this() : nullptr;
     auto pressed = pressed_.lock();
     if (in.pointerUp) {
@@ -48,17 +68,17 @@ void UIInput::Process(World& w) {
         pressed.reset();
     }
     const float dt = w.time.unscaledDeltaTime;
-    walker_.Walk(w, 0, true, [&](const UIVisit& v) {
-        for (auto& c : v.go->components()) {
-            if (auto* b = dynamic_cast<Button*>(c.get())) {
-                bool held = pressed.get() == b && in.pointerHeld && under == b;
-                float target = held ? 1.0f : (under == b && !in.pointerHeld ? -0.35f : 0.0f);
-                b->pressAmount = Toward(b->pressAmount, target, dt / 0.08f);
-            } else if (auto* t = dynamic_cast<Toggle*>(c.get())) {
-                t->knob = Toward(t->knob, t->isOn ? 1.0f : 0.0f, dt / 0.15f);
-            }
-        }
-    });
+    // Every active control eases toward its state; a control out of reach eases back to rest.
+    refreshControls(w);
+    for (Button* b : buttons_) {
+        if (b->destroyed() || !b->gameObject().activeInHierarchy()) continue;
+        bool held = pressed.get() == b && in.pointerHeld && under == b;
+        float target = held ? 1.0f : (under == b && !in.pointerHeld ? -0.35f : 0.0f);
+        b->pressAmount = Toward(b->pressAmount, target, dt / 0.08f);
+    }
+    for (Toggle* t : toggles_)
+        if (!t->destroyed() && t->gameObject().activeInHierarchy())
+            t->knob = Toward(t->knob, t->isOn ? 1.0f : 0.0f, dt / 0.15f);
 }
 
 }  // namespace engine

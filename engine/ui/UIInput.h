@@ -5,6 +5,7 @@
 // It also animates the controls' press (Button::pressAmount, negative while hovered)
 // and the toggles' knobs, so the same taps work with or without a screen.
 #include <memory>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/ui/UILayout.h"
@@ -20,6 +21,15 @@ public:
 private:
     UIWalker walker_;
     std::weak_ptr<Component> pressed_;
+    // The control under the pointer, found again only when the pointer moves or presses.
+    std::weak_ptr<Component> under_;
+    Vec2 lastPointer_{-1e9f, -1e9f};
+    // The world's buttons and toggles, searched again when its components change.
+    void refreshControls(World& w);
+    const World* controlsWorld_ = nullptr;
+    long controlsVersion_ = -1;
+    std::vector<Button*> buttons_;
+    std::vector<Toggle*> toggles_;
 };
 
 }  // namespace engine

@@ -25,7 +25,7 @@ bool UIWalker::applyMotion(GameObject& go, UIVisit& v, float dt, bool forInput) 
         v.offset = {(v.offset.x - cm.x) * f + cm.x, (v.offset.y - cm.y) * f + cm.y};
     };
     for (auto& comp : go.components()) {
-        if (auto* a = dynamic_cast<Animator*>(comp.get()); a && a->enabled()) {
+        if (auto* a = ComponentCast<Animator>(comp.get()); a && a->enabled()) {
             if (forInput) {
                 if (MotionHidesInput(*a)) return false;
                 continue;
@@ -35,7 +35,7 @@ bool UIWalker::applyMotion(GameObject& go, UIVisit& v, float dt, bool forInput) 
             v.alpha *= m.alpha;
             if (m.scale != 1) scaleAbout(v.box.center(), m.scale);
             if (m.slide != 0) v.offset.x += m.slide * v.box.width() * v.k;
-        } else if (auto* b = dynamic_cast<Button*>(comp.get()); b && b->enabled()) {
+        } else if (auto* b = ComponentCast<Button>(comp.get()); b && b->enabled()) {
             float f = b->pressAmount >= 0 ? 1 + (b->pressScale - 1) * b->pressAmount : 1 - 0.1f * b->pressAmount;
             if (!forInput && f != 1) scaleAbout(v.box.center(), f);
         }

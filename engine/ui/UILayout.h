@@ -43,12 +43,11 @@ struct UIVisit {
 class UIWalker {
 public:
     // Calls fn(const UIVisit&) for each active object of every canvas, canvases in sorting
-    // order, parents before children. With forInput, objects whose controller hides them
-    // from input are skipped; otherwise motions advance by dt.
+    // order (then creation order), parents before children. With forInput, objects whose
+    // controller hides them from input are skipped; otherwise motions advance by dt.
     template <class F>
     void Walk(World& w, float dt, bool forInput, F&& fn) {
-        canvases_.clear();
-        for (auto& r : w.roots()) collectCanvases(*r);
+        collectCanvases(w);
         // Insertion sort: stable and allocation-free for the handful of canvases.
         for (size_t i = 1; i < canvases_.size(); ++i)
             for (size_t j = i; j > 0 && canvases_[j - 1]->sortingOrder > canvases_[j]->sortingOrder; --j)
@@ -63,13 +62,17 @@ public:
     }
 
 private:
-    void collectCanvases(GameObject& go) {
-        if (!go.activeSelf()) return;
-        if (auto c = go.GetComponent<Canvas>(); c && c->enabled()) {
-            canvases_.push_back(c.get());
-            return;
-        }
-        for (auto& ch : go.children()) collectCanvases(*ch);
+    // The enabled canvases on active objects, outermost only: a canvas inside another is
+    // laid out as part of the outer one. Found from the world's component list, so the
+    // board's objects are not visited.
+    void collectCanvases(World& w) {
+        canvases_.clear();
+        w.ForEachObjectOfType<Canvas>([this](Canvas& c) {
+            if (!c.enabled()) return;
+            for (GameObject* g = c.gameObject().parent(); g; g = g->parent())
+                if (auto outer = g->GetComponent<Canvas>(); outer && outer->enabled()) return;
+            canvases_.push_back(&c);
+        });
     }
 
     // Applies the object's animated motion to the visit; false when it is hidden.

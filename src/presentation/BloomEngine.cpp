@@ -1,5 +1,7 @@
 #include "presentation/BloomEngine.h"
 
+#include <algorithm>
+
 #include "engine/render/MeshRenderer.h"
 #include "presentation/BloomRegistry.h"
 #include "presentation/SelectiveBloom.h"
@@ -66,18 +68,30 @@ void BloomEngine::BuildCommand() {
     std::vector<engine::Ref<SelectiveBloom>> objects;
     if (auto* reg = BloomRegistry::Instance()) objects = reg->Objects();
     const auto* emission = engine::Shader::Find("Custom/Emission");
+    std::vector<GlowMaterial> kept;
+    kept.reserve(objects.size());
+    auto byKey = [](const GlowMaterial& g, const SelectiveBloom* k) { return g.key < k; };
     for (auto& glow : objects) {
         auto renderer = glow->gameObject().GetComponent<engine::MeshRenderer>();
         engine::Ref<engine::Material> mat;
         if (emission) {
-            mat = std::make_shared<engine::Material>();
-            mat->name = "Glow " + glow->gameObject().name;
-            mat->shader = emission->name;
+            auto it = std::lower_bound(_glowMaterials.begin(), _glowMaterials.end(), glow.get(), byKey);
+            if (it != _glowMaterials.end() && it->key == glow.get() && !it->owner.expired() &&
+                it->material->shader == emission->name) {
+                mat = it->material;
+            } else {
+                mat = std::make_shared<engine::Material>();
+                mat->name = "Glow " + glow->gameObject().name;
+                mat->shader = emission->name;
+            }
             mat->SetColor("_BloomColor", glow->Color);
             mat->SetFloat("_Strength", glow->Strength);
+            kept.push_back({glow.get(), glow, mat});
         }
         if (renderer && mat) _buffer->DrawRenderer(renderer, mat, 0, -1);
     }
+    std::sort(kept.begin(), kept.end(), [](const GlowMaterial& a, const GlowMaterial& b) { return a.key < b.key; });
+    _glowMaterials = std::move(kept);
     _buffer->SetGlobalTexture(glowMap, glowMap);
     if (_camera) _camera->AddCommandBuffer(engine::CameraEvent::BeforeLighting, _buffer);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // On the camera: keeps the command list that draws the glow objects into the glow map,
 // rebuilds it when the set of glow objects changes, and spreads the map into a halo.
+#include <memory>
+#include <vector>
+
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/render/Camera.h"
@@ -40,6 +43,15 @@ private:
     engine::Ref<engine::CommandBuffer> _buffer;
     engine::Ref<engine::Camera> _camera;
     int builds_ = 0;
+    // The glow material of each object in the list, kept across rebuilds (the list is
+    // rebuilt whenever a lamp joins, leaves or changes; making them anew would cost a
+    // material per object per change). Sorted by object; holds only the listed objects.
+    struct GlowMaterial {
+        const SelectiveBloom* key;
+        std::weak_ptr<SelectiveBloom> owner;  // tells a new object at a reused address apart
+        engine::Ref<engine::Material> material;
+    };
+    std::vector<GlowMaterial> _glowMaterials;
 };
 
 }  // namespace lamplight

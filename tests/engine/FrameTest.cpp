@@ -343,4 +343,55 @@ TEST_F(EngineTest, SceneIncludesAddPartsAndRefuseDoubleDefinitions) {
     EXPECT_NE(err.find("Scenes/Missing"), std::string::npos) << err;
     std::filesystem::remove_all(dir);
 }
+
+// Kinds for the search test: a registered base, a registered derived kind whose record
+// names no base, and a derived kind that was never registered.
+class Shape : public Component {
+public:
+    static void Reflect(TypeBuilder<Shape>&) {}
+};
+class Square : public Shape {
+public:
+    static void Reflect(TypeBuilder<Square>&) {}
+};
+class Circle : public Shape {};
+class Other : public Component {
+public:
+    static void Reflect(TypeBuilder<Other>&) {}
+};
+
+// Searches answer as real casts do, on every call (their answers are remembered per type).
+TEST_F(EngineTest, ComponentSearchesFindDerivedKindsWhetherRegisteredOrNot) {
+    Registry::Get().Register<Shape>("Shape");
+    Registry::Get().Register<Square>("Square");  // no base named
+    Registry::Get().Register<Other>("Other");
+    World w;
+    auto a = w.CreateObject("a");
+    a->AddComponent<Other>();
+    auto square = a->AddComponent<Square>();
+    auto b = w.CreateObject("b", a.get());
+    auto circle = b->AddComponent<Circle>();
+    auto c = w.CreateObject("c");
+    auto other = c->AddComponent<Other>();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first asked" : "answered again");
+        EXPECT_EQ(a->GetComponent<Shape>(), square);
+        EXPECT_EQ(a->GetComponent<Square>(), square);
+        EXPECT_EQ(b->GetComponent<Shape>(), circle);
+        EXPECT_EQ(b->GetComponent<Square>(), nullptr);
+        EXPECT_EQ(c->GetComponent<Shape>(), nullptr);
+        EXPECT_EQ(c->GetComponent<Other>(), other);
+        EXPECT_EQ(b->GetComponentInParent<Square>(), square);
+        std::vector<Ref<Shape>> below;
+        a->GetComponentsInChildren(below);
+        EXPECT_EQ(below, (std::vector<Ref<Shape>>{square, circle}));
+        EXPECT_EQ(w.FindObjectsOfType<Shape>(), (std::vector<Ref<Shape>>{square, circle}));
+        EXPECT_EQ(w.FindObjectsOfType<Other>().size(), 2u);
+    }
+    b->SetActive(false);
+    EXPECT_EQ(w.FindObjectsOfType<Shape>(), (std::vector<Ref<Shape>>{square})) << "inactive objects are not searched";
+    int all = 0;
+    w.ForEachComponentOfType<Shape>([&](Shape&) { ++all; });
+    EXPECT_EQ(all, 2) << "the full list keeps inactive ones";
+}
 }  // namespace
