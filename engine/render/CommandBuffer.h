@@ -37,6 +37,7 @@ public:
     }
     void SetGlobalTexture(int nameId, int id) { commands_.push_back(SetGlobalTextureCmd{nameId, id}); }
     void Clear() { commands_.clear(); }
+    void Reserve(size_t commands) { commands_.reserve(commands); }
     // Drops the commands and the materials they hold.
     void Release() { commands_.clear(); commands_.shrink_to_fit(); }
     const std::vector<Command>& commands() const { return commands_; }

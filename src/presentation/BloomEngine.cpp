@@ -67,18 +67,30 @@ void BloomEngine::BuildCommand() {
 
     std::vector<engine::Ref<SelectiveBloom>> objects;
     if (auto* reg = BloomRegistry::Instance()) objects = reg->Objects();
+    _buffer->Reserve(objects.size() + 4);
     const auto* emission = engine::Shader::Find("Custom/Emission");
     std::vector<GlowMaterial> kept;
     kept.reserve(objects.size());
-    auto byKey = [](const GlowMaterial& g, const SelectiveBloom* k) { return g.key < k; };
-    for (auto& glow : objects) {
+    // The list mostly keeps its order between rebuilds (one object joins or leaves), so
+    // each object's old entry is looked for near its place first.
+    auto findOld = [this](const SelectiveBloom* key, size_t at) -> const GlowMaterial* {
+        const size_t n = _glowMaterials.size();
+        for (size_t d : {size_t(0), size_t(1)}) {
+            if (at + d < n && _glowMaterials[at + d].key == key) return &_glowMaterials[at + d];
+            if (at >= d + 1 && at - d - 1 < n && _glowMaterials[at - d - 1].key == key) return &_glowMaterials[at - d - 1];
+        }
+        for (const auto& g : _glowMaterials)
+            if (g.key == key) return &g;
+        return nullptr;
+    };
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const auto& glow = objects[i];
         auto renderer = glow->gameObject().GetComponent<engine::MeshRenderer>();
         engine::Ref<engine::Material> mat;
         if (emission) {
-            auto it = std::lower_bound(_glowMaterials.begin(), _glowMaterials.end(), glow.get(), byKey);
-            if (it != _glowMaterials.end() && it->key == glow.get() && !it->owner.expired() &&
-                it->material->shader == emission->name) {
-                mat = it->material;
+            const GlowMaterial* old = findOld(glow.get(), i);
+            if (old && !old->owner.expired() && old->material->shader == emission->name) {
+                mat = old->material;
             } else {
                 mat = std::make_shared<engine::Material>();
                 mat->name = "Glow " + glow->gameObject().name;
@@ -90,7 +102,6 @@ void BloomEngine::BuildCommand() {
         }
         if (renderer && mat) _buffer->DrawRenderer(renderer, mat, 0, -1);
     }
-    std::sort(kept.begin(), kept.end(), [](const GlowMaterial& a, const GlowMaterial& b) { return a.key < b.key; });
     _glowMaterials = std::move(kept);
     _buffer->SetGlobalTexture(glowMap, glowMap);
     if (_camera) _camera->AddCommandBuffer(engine::CameraEvent::BeforeLighting, _buffer);

@@ -45,7 +45,7 @@ private:
     int builds_ = 0;
     // The glow material of each object in the list, kept across rebuilds (the list is
     // rebuilt whenever a lamp joins, leaves or changes; making them anew would cost a
-    // material per object per change). Sorted by object; holds only the listed objects.
+    // material per object per change). In list order; holds only the listed objects.
     struct GlowMaterial {
         const SelectiveBloom* key;
         std::weak_ptr<SelectiveBloom> owner;  // tells a new object at a reused address apart
