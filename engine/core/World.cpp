@@ -75,6 +75,8 @@ Ref<GameObject> CloneTree(const GameObject& src, World* world, RefMap& map) {
 Ref<GameObject> World::Instantiate(const Ref<GameObject>& original, GameObject* parent) {
     if (!original) return nullptr;
     RefMap map;
+    map.objects.reserve(8);  // templates are small trees: no regrowth for the usual ones
+    map.components.reserve(8);
     auto copy = CloneTree(*original, this, map);
     copy->SetActive(original->activeSelf());
     for (auto& [src, dst] : map.components) src->typeInfo()->CopyFields(*src, *dst, map);
@@ -98,6 +100,7 @@ void World::goLive(GameObject& go, bool parentActive) {
         }
     }
     // Copy: callbacks above may change the child list.
+    if (go.children_.empty()) return;
     auto children = go.children_;
     for (auto& ch : children) goLive(*ch, active);
 }
