@@ -89,16 +89,20 @@ void BloomEngine::BuildCommand() {
         engine::Ref<engine::Material> mat;
         if (emission) {
             const GlowMaterial* old = findOld(glow.get(), i);
-            if (old && !old->owner.expired() && old->material->shader == emission->name) {
-                mat = old->material;
+            if (old && !old->owner.expired() && old->shader == emission) {
+                kept.push_back(*old);
             } else {
                 mat = std::make_shared<engine::Material>();
                 mat->name = "Glow " + glow->gameObject().name;
                 mat->shader = emission->name;
+                mat->SetColor("_BloomColor", glow->Color);
+                mat->SetFloat("_Strength", glow->Strength);
+                kept.push_back({glow.get(), glow, mat, emission, glow->Color, glow->Strength});
             }
-            mat->SetColor("_BloomColor", glow->Color);
-            mat->SetFloat("_Strength", glow->Strength);
-            kept.push_back({glow.get(), glow, mat});
+            GlowMaterial& g = kept.back();
+            mat = g.material;
+            if (!(g.color == glow->Color)) mat->SetColor("_BloomColor", g.color = glow->Color);
+            if (g.strength != glow->Strength) mat->SetFloat("_Strength", g.strength = glow->Strength);
         }
         if (renderer && mat) _buffer->DrawRenderer(renderer, mat, 0, -1);
     }

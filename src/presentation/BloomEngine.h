@@ -50,6 +50,9 @@ private:
         const SelectiveBloom* key;
         std::weak_ptr<SelectiveBloom> owner;  // tells a new object at a reused address apart
         engine::Ref<engine::Material> material;
+        const engine::Shader* shader;  // the material's shader, and the values last set on it
+        engine::Color color;
+        float strength;
     };
     std::vector<GlowMaterial> _glowMaterials;
 };
