@@ -1,13 +1,16 @@
 #pragma once
-// A parameterless event: handlers subscribe and unsubscribe by the id they were given.
+// Events: handlers subscribe and stay until removed by the id they were given. A raise
+// calls every handler subscribed when it began, so handlers may subscribe or leave.
+#include <cstddef>
 #include <functional>
 #include <vector>
 
 namespace engine {
 
-class Event {
+template <class... Args>
+class Signal {
 public:
-    using Handler = std::function<void()>;
+    using Handler = std::function<void(const Args&...)>;
     int Subscribe(Handler h) {
         handlers_.push_back({++lastId_, std::move(h)});
         return lastId_;
@@ -16,10 +19,9 @@ public:
         for (auto it = handlers_.begin(); it != handlers_.end(); ++it)
             if (it->id == id) { handlers_.erase(it); return; }
     }
-    // Calls every handler subscribed when the raise began.
-    void Raise() {
+    void Raise(const Args&... args) {
         auto copy = handlers_;
-        for (auto& h : copy) h.fn();
+        for (auto& h : copy) h.fn(args...);
     }
     size_t count() const { return handlers_.size(); }
     void Clear() { handlers_.clear(); }
@@ -29,5 +31,8 @@ private:
     std::vector<Entry> handlers_;
     int lastId_ = 0;
 };
+
+// The parameterless event.
+using Event = Signal<>;
 
 }  // namespace engine

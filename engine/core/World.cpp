@@ -447,6 +447,12 @@ void World::processSceneLoad() {
     DestroyAll(true);
     if (scene_) ReleaseScene(*scene_);
     scene_ = staged;
+    goLiveScene();
+    op->progress = 1;
+    op->isDone = true;
+}
+
+void World::goLiveScene() {
     time.sceneLoadTime = time.time;
     auto roots = std::move(scene_->roots);
     scene_->roots.clear();
@@ -454,8 +460,6 @@ void World::processSceneLoad() {
         roots_.push_back(r);
         goLive(*r, true);
     }
-    op->progress = 1;
-    op->isDone = true;
 }
 
 std::optional<std::string> World::LoadSceneFile(const std::string& resourceName) {
@@ -468,13 +472,7 @@ std::optional<std::string> World::LoadSceneFile(const std::string& resourceName)
     processDestroys();
     if (scene_) ReleaseScene(*scene_);
     scene_ = staged;
-    time.sceneLoadTime = time.time;
-    auto roots = std::move(scene_->roots);
-    scene_->roots.clear();
-    for (auto& r : roots) {
-        roots_.push_back(r);
-        goLive(*r, true);
-    }
+    goLiveScene();
     return std::nullopt;
 }
 

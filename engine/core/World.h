@@ -124,6 +124,7 @@ private:
     friend class Component;
     friend class GameObject;
     void goLive(GameObject& go, bool parentActive);
+    void goLiveScene();  // the objects of the scene just made current go live
     void registerComponent(const Ref<Component>& c);
     void activate(GameObject& go);
     void deactivate(GameObject& go);
