@@ -34,6 +34,9 @@ struct Vec3 {
     constexpr bool operator==(const Vec3&) const = default;
     float length() const { return std::sqrt(x * x + y * y + z * z); }
     Vec3 normalized() const { float l = length(); return l > 1e-12f ? *this * (1.0f / l) : Vec3{}; }
+    // Component by axis: 0 x, 1 y, 2 z.
+    constexpr float operator[](int axis) const { return axis == 0 ? x : axis == 1 ? y : z; }
+    constexpr float& operator[](int axis) { return axis == 0 ? x : axis == 1 ? y : z; }
 };
 inline constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 inline constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }

@@ -41,7 +41,7 @@ void RoundedBox(MeshData& m, Vec3 half, float r, Vec3 centre, int k = 3) {
             for (float fv : vs)
                 for (float fu : us) {
                     float p[3];
-                    p[axis] = sign * (&half.x)[axis];
+                    p[axis] = sign * half[axis];
                     p[u] = fu;
                     p[v] = fv;
                     Vec3 q{p[0], p[1], p[2]};
@@ -49,7 +49,7 @@ void RoundedBox(MeshData& m, Vec3 half, float r, Vec3 centre, int k = 3) {
                            std::clamp(q.z, -inner.z, inner.z)};
                     Vec3 d = q - c;
                     Vec3 n = d.length() > 1e-6f ? d.normalized() : Vec3{};
-                    if (n.length() < 0.5f) (&n.x)[axis] = float(sign);
+                    if (n.length() < 0.5f) n[axis] = float(sign);
                     Vec3 pos = c + n * r;
                     // Slightly darker sides than top, for a crisper read of the block.
                     float tint = n.y > 0.7f ? 1.0f : 0.9f;

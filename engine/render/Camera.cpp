@@ -60,14 +60,13 @@ float BoxCollider::Raycast(Vec3 origin, Vec3 dir) const {
     Vec3 o = toLocal(origin - go.position()) - center;
     Vec3 d = toLocal(dir);
     float tmin = -1e30f, tmax = 1e30f;
-    const float* oo = &o.x; const float* dd = &d.x; const float* hh = &size.x;
     for (int i = 0; i < 3; ++i) {
-        float h = hh[i] * 0.5f;
-        if (std::fabs(dd[i]) < 1e-9f) {
-            if (oo[i] < -h || oo[i] > h) return -1;
+        float h = size[i] * 0.5f;
+        if (std::fabs(d[i]) < 1e-9f) {
+            if (o[i] < -h || o[i] > h) return -1;
             continue;
         }
-        float t1 = (-h - oo[i]) / dd[i], t2 = (h - oo[i]) / dd[i];
+        float t1 = (-h - o[i]) / d[i], t2 = (h - o[i]) / d[i];
         if (t1 > t2) std::swap(t1, t2);
         tmin = std::max(tmin, t1);
         tmax = std::min(tmax, t2);
