@@ -36,9 +36,14 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent == this || parent == parent_ || destroyed_) return;
     for (GameObject* p = parent; p; p = p->parent_)
         if (p == this) return;  // would make a cycle
-    Vec3 wp = position();
-    Quat wr = rotation();
-    Vec3 ws = lossyScale();
+    // The world pose is only needed when it is to stay.
+    Vec3 wp, ws;
+    Quat wr;
+    if (worldPositionStays) {
+        wp = position();
+        wr = rotation();
+        ws = lossyScale();
+    }
     bool wasActive = activeInHierarchy();
     Ref<GameObject> self = shared_from_this();
     if (parent_) parent_->detachChild(this);
