@@ -106,7 +106,7 @@ void AdManager::RewardedVideoAdShowFailedEvent(const AdError& obj) {
 void AdManager::BannerAdLoadedEvent() { engine::Log::Info("Banner Loaded"); }
 
 void AdManager::BannerAdLoadFailedEvent(const AdError& obj) {
-    engine::Log::Warning("Banner Failed to load Reason : " + obj.description + std::to_string(obj.code));
+    engine::Log::Info("Banner Failed to load Reason : " + obj.description + std::to_string(obj.code));
 }
 
 void AdManager::HandleReward() {

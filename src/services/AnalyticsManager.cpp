@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -26,14 +27,18 @@ std::string WithoutSpacesAndColons(std::string name) {
 void LogResult(AnalyticsResult result) {
     std::string name(AnalyticsResultName(result));
     if (result == AnalyticsResult::Ok) engine::Log::Info("Event Pass : " + name);
-    else engine::Log::Warning("Event Didnt Pass : " + name);
+    else engine::Log::Info("Event Didnt Pass : " + name);
 }
 
 }  // namespace
 
 std::string AnalyticsValueText(float value) {
+    // Whole numbers in plain decimal, whatever their size (100000 -> "100000", not "1e+05");
+    // others in their shortest form (2.5 -> "2.5"; a float that large is always whole).
+    if (std::isfinite(value) && value == std::nearbyint(value) && std::fabs(value) < 1e18f)
+        return std::to_string(static_cast<long long>(value));
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);  // shortest form: 12 -> "12"
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 

@@ -81,6 +81,8 @@ TEST_F(AnalyticsTest, ValueTextHasNoDecimalPointForWholeNumbers) {
     EXPECT_EQ(AnalyticsValueText(0), "0");
     EXPECT_EQ(AnalyticsValueText(-3), "-3");
     EXPECT_EQ(AnalyticsValueText(2.5f), "2.5");
+    EXPECT_EQ(AnalyticsValueText(100000), "100000") << "large values stay in plain decimal";
+    EXPECT_EQ(AnalyticsValueText(1234567), "1234567");
 }
 
 TEST_F(AnalyticsTest, AFailedEngineEventIsLoggedWithTheResultName) {
