@@ -202,7 +202,9 @@ void GameManager::LoadLevelText(const std::string& numString) {
     size_t e = numString.find_last_not_of(" \t\r\n\f\v");
     if (b == std::string::npos) return;
     std::string_view s(numString.data() + b, e - b + 1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    // One optional sign: from_chars takes the '-' itself, so a '+' is stripped only
+    // before a digit ("+-5" does not parse).
+    if (s.size() > 1 && s.front() == '+' && s[1] >= '0' && s[1] <= '9') s.remove_prefix(1);
     int n = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
     if (ec != std::errc{} || end != s.data() + s.size() || s.empty()) return;

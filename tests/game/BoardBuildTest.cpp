@@ -124,8 +124,7 @@ TEST_F(GameTest, PreviousLevelFromOneShowsMoreLevelsAndNavigationKeepsTheResumeP
     gm().LoadLevelText("  +2 ");
     Frames(1);
     EXPECT_EQ(gm().currentLevelNum, 2);
-    gm().LoadLevelText("2x");  // not a number: nothing happens
-    gm().LoadLevelText("");
+    for (const char* bad : {"2x", "", "+-1", "+", "- 1"}) gm().LoadLevelText(bad);  // not a number: nothing happens
     EXPECT_EQ(gm().currentLevelNum, 2);
     gm().LoadPreviousLevel();
     gm().LoadPreviousLevel();
