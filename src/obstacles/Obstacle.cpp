@@ -74,6 +74,9 @@ Routine Obstacle::MoveTo(Vec2 dir) {
     const Ref<Block> leaving = GameManager::GetBlock(myPos);
     auto target = GameManager::GetBlock(myPos + dir);
     if (!Present(leaving) || !Present(target)) co_return;
+    // Stand over the tile it leaves before facing the target: a figure just placed on the
+    // board stands on its cell's grid point, half a cell off its tile, for its first move.
+    PlaceOver(*leaving);
     gameObject().LookAt(target->gameObject().position() + Vec3{0, 1, 0});
     Vec3 to;
     while (t <= moveTimePerBlock) {

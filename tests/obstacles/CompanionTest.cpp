@@ -2,6 +2,7 @@
 // beside the level file, and the spawner that brings figures and transformers onto a board.
 #include "ObstacleFixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -119,6 +120,17 @@ TEST_F(ObstacleTest, CompanionPlacesFiguresAndTransformersAndTheNextLoadRemovesT
     EXPECT_EQ(A::myPos(*walker), (Vec2{0, 2}));
     const Vec3 now = walker->gameObject().position();
     EXPECT_LT(std::abs(now.x - t.x), 0.2f) << "no jump off its tile";
+    // It faces the point above its target tile from the start of that first move: along
+    // the step, or straight up for a step onto its own cell.
+    const Vec3 facing = walker->gameObject().forward();
+    Frames(10);  // within the first move
+    const Vec3 step = walker->gameObject().position() - now;
+    const float side = std::hypot(facing.x, facing.z);
+    if (step.length() < 1e-3f) {
+        EXPECT_LT(side, 1e-3f) << "a step onto its own cell";
+    } else {
+        EXPECT_GT((facing.x * step.x + facing.z * step.z) / (side * std::hypot(step.x, step.z)), 0.99f);
+    }
     Settle();
 
     gm().LoadLevel(2);
