@@ -1,6 +1,5 @@
 // The headless runner: the real scenes at a fixed step, as fast as the machine allows,
 // driven by an input script, with a JSON dump of the state.
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -101,8 +100,9 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
         json tj = {{"myPos", Present(t->b) ? V2(t->b->myPos) : json(nullptr)}, {"reach", t->reach},
                    {"isUsed", t->isUsed}, {"position", V3(t->gameObject().position())}};
         if (cam) {
-            Vec3 px = cam->WorldToScreenPoint(t->gameObject().position());
-            tj["viewport"] = {px.x / float(std::max(1, w.screenWidth)), px.y / float(std::max(1, w.screenHeight))};
+            const Vec3 px = cam->WorldToScreenPoint(t->gameObject().position());
+            const Vec2 v = cam->ScreenToViewportPoint({px.x, px.y});
+            tj["viewport"] = {v.x, v.y};
         }
         transformers.push_back(tj);
     }

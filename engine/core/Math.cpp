@@ -77,4 +77,10 @@ Quat Lerp(const Quat& a, const Quat& b, float f) {
     return r.normalized();
 }
 
+float Angle(const Quat& a, const Quat& b) {
+    const Quat r = a.normalized().inverse() * b.normalized();
+    const float v = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    return 2.0f * std::atan2(v, std::fabs(r.w)) * kRad2Deg;
+}
+
 }  // namespace engine

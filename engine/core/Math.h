@@ -83,5 +83,7 @@ struct Quat {
 };
 // Component-wise linear interpolation, normalised (f clamped to 0..1).
 Quat Lerp(const Quat& a, const Quat& b, float f);
+// The angle in degrees between two rotations (0 to 180).
+float Angle(const Quat& a, const Quat& b);
 
 }  // namespace engine

@@ -110,12 +110,6 @@ struct TypeInfo {
     Ref<Component> Create() const;
     void CopyFields(const Component& src, Component& dst, const RefMap& map) const;
     void DropReferences(Component& c) const;
-    // This type or one derived from it.
-    bool IsA(const TypeInfo* other) const {
-        for (const TypeInfo* t = this; t; t = t->base)
-            if (t == other) return true;
-        return false;
-    }
 };
 
 template <class C>

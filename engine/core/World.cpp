@@ -30,7 +30,6 @@ World::~World() {
 
 World* World::Current() { return gCurrent; }
 
-const TypeInfo* World::typeInfoOf(std::type_index t) { return Registry::Get().Find(t); }
 
 Ref<GameObject> World::CreateObject(std::string name, GameObject* parent) {
     auto go = std::make_shared<GameObject>(std::move(name));

@@ -78,11 +78,7 @@ public:
     void ForEachObjectOfType(F&& fn) const;
     // The same for every live component of type T, on active objects or not.
     template <class T, class F>
-    void ForEachComponentOfType(F&& fn) const {
-        for (auto& c : components_)
-            if (!c->destroyed())
-                if (T* t = ComponentCast<T>(c.get())) fn(*t);
-    }
+    void ForEachComponentOfType(F&& fn) const;
     // Changes whenever a component joins the world or destroyed ones leave its list, so a
     // cache of components found by a search can tell when to search again.
     long componentsVersion() const { return componentsVersion_; }
@@ -116,7 +112,6 @@ public:
     bool quitting() const { return quitting_; }
 
     long phaseTick() const { return tick_; }
-    static const TypeInfo* typeInfoOf(std::type_index t);
     // Destroys everything at once (scene unload, shutdown).
     void DestroyAll(bool keepPersistent);
 
@@ -172,24 +167,25 @@ private:
     bool inFrame_ = false;
 };
 
-template <class T>
-std::vector<Ref<T>> World::FindObjectsOfType() const {
-    std::vector<Ref<T>> out;
-    for (auto& c : components_) {
-        if (c->destroyed()) continue;
-        T* t = ComponentCast<T>(c.get());
-        if (t && c->gameObject().activeInHierarchy()) out.emplace_back(c, t);
-    }
-    return out;
+template <class T, class F>
+void World::ForEachComponentOfType(F&& fn) const {
+    for (auto& c : components_)
+        if (!c->destroyed())
+            if (T* t = ComponentCast<T>(c.get())) fn(*t);
 }
 
 template <class T, class F>
 void World::ForEachObjectOfType(F&& fn) const {
-    for (auto& c : components_) {
-        if (c->destroyed()) continue;
-        T* t = ComponentCast<T>(c.get());
-        if (t && c->gameObject().activeInHierarchy()) fn(*t);
-    }
+    ForEachComponentOfType<T>([&fn](T& t) {
+        if (t.gameObject().activeInHierarchy()) fn(t);
+    });
+}
+
+template <class T>
+std::vector<Ref<T>> World::FindObjectsOfType() const {
+    std::vector<Ref<T>> out;
+    ForEachObjectOfType<T>([&out](T& t) { out.emplace_back(t.shared_from_this(), &t); });
+    return out;
 }
 
 template <class T>

@@ -1,7 +1,5 @@
 #include "presentation/BloomEngine.h"
 
-#include <algorithm>
-
 #include "engine/render/MeshRenderer.h"
 #include "presentation/BloomRegistry.h"
 #include "presentation/SelectiveBloom.h"
@@ -90,7 +88,10 @@ void BloomEngine::BuildCommand() {
         if (emission) {
             const GlowMaterial* old = findOld(glow.get(), i);
             if (old && !old->owner.expired() && old->shader == emission) {
-                kept.push_back(*old);
+                GlowMaterial& g = kept.emplace_back(*old);
+                mat = g.material;
+                if (!(g.color == glow->Color)) mat->SetColor("_BloomColor", g.color = glow->Color);
+                if (g.strength != glow->Strength) mat->SetFloat("_Strength", g.strength = glow->Strength);
             } else {
                 mat = std::make_shared<engine::Material>();
                 mat->name = "Glow " + glow->gameObject().name;
@@ -99,10 +100,6 @@ void BloomEngine::BuildCommand() {
                 mat->SetFloat("_Strength", glow->Strength);
                 kept.push_back({glow.get(), glow, mat, emission, glow->Color, glow->Strength});
             }
-            GlowMaterial& g = kept.back();
-            mat = g.material;
-            if (!(g.color == glow->Color)) mat->SetColor("_BloomColor", g.color = glow->Color);
-            if (g.strength != glow->Strength) mat->SetFloat("_Strength", g.strength = glow->Strength);
         }
         if (renderer && mat) _buffer->DrawRenderer(renderer, mat, 0, -1);
     }

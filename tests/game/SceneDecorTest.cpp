@@ -2,22 +2,12 @@
 // whatever else sits on the same object (a bobbing motion must not undo the turn).
 #include "GameFixture.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "presentation/Floater.h"
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
 
 namespace lamplight::testing {
 namespace {
-
-// How far apart two rotations are, in degrees.
-float DegreesApart(const engine::Quat& a, const engine::Quat& b) {
-    const engine::Quat p = a.normalized(), q = b.normalized();
-    const float dot = std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w);
-    return 2.0f * std::acos(std::min(dot, 1.0f)) * engine::kRad2Deg;
-}
 
 TEST_F(GameTest, MainSceneDecorTurnsAndBobs) {
     WriteLevel(1, "P.o\n");
@@ -35,7 +25,7 @@ TEST_F(GameTest, MainSceneDecorTurnsAndBobs) {
     ASSERT_FALSE(turning.empty()) << "the main scene has turning decor";
     Frames(20);
     for (const auto& s : turning)
-        EXPECT_GT(DegreesApart(s.go->rotation(), s.rotation), 5.0f) << s.go->name << " did not turn";
+        EXPECT_GT(engine::Angle(s.go->rotation(), s.rotation), 5.0f) << s.go->name << " did not turn";
     for (const auto& s : bobbing)
         EXPECT_GT((s.go->position() - s.position).length(), 1e-4f) << s.go->name << " did not move";
 }

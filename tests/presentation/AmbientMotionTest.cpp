@@ -47,7 +47,7 @@ TEST_F(AmbientMotionTest, FloaterWithoutLimitsStaysAtRest) {
     for (int i = 0; i < 200; ++i) {
         world.Frame(0.05);
         ASSERT_EQ(go->position(), pos) << "frame " << i;
-        ASSERT_LT(AngleBetween(go->rotation(), rot), 1e-2f) << "frame " << i;
+        ASSERT_LT(Angle(go->rotation(), rot), 1e-2f) << "frame " << i;
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(AmbientMotionTest, FloaterBobsWithinItsLimitsOnGameTimeSinceTheSceneLoade
         ASSERT_LE(std::fabs(dy), 0.2f + 1e-5f);
         const double phase = world.time.timeSinceLevelLoad() + double(f->rand);
         ASSERT_NEAR(dy, 0.2 * std::sin(phase), 1e-5) << "at a multiple of pi it is at rest";
-        const float tilt = AngleBetween(go->rotation(), restRot);
+        const float tilt = Angle(go->rotation(), restRot);
         ASSERT_LE(tilt, 10.0f + 1e-2f);
         lo = std::min(lo, dy);
         hi = std::max(hi, dy);
@@ -114,7 +114,7 @@ TEST_F(AmbientMotionTest, RotateTurns15DegreesAboutLocalZIn10FramesOfAnyLength) 
     const Vec3 axis = go->forward();
     const double frames[] = {0.001, 0.5, 0.016, 0.1, 0.033, 1.0, 0.002, 0.25, 0.05, 0.016};
     for (double dt : frames) world.Frame(dt);
-    EXPECT_LT(AngleBetween(go->rotation(), start * Quat::AngleAxis(15, {0, 0, 1})), 1e-2f);
+    EXPECT_LT(Angle(go->rotation(), start * Quat::AngleAxis(15, {0, 0, 1})), 1e-2f);
     EXPECT_LT((go->forward() - axis).length(), 1e-5f) << "the forward axis is the turning axis";
 }
 
@@ -133,7 +133,7 @@ TEST_F(AmbientMotionTest, RotateRTurns50DegreesInHalfASecondOfGameTime) {
         go->SetLocalEulerAngles({10, 20, 0});
         go->AddComponent<RotateR>();
         for (int i = 0; i < c.frames; ++i) w.Frame(c.dt);
-        EXPECT_LT(AngleBetween(go->rotation(), Quat::Euler(10, 70, 0)), 1e-2f)
+        EXPECT_LT(Angle(go->rotation(), Quat::Euler(10, 70, 0)), 1e-2f)
             << "scale " << c.timeScale << ", " << c.frames << " frames of " << c.dt;
     }
 }
@@ -145,7 +145,7 @@ TEST_F(AmbientMotionTest, RotateROverwritesTurnsFromElsewhere) {
     world.Frame(0.1);
     go->SetLocalEulerAngles({80, 0, 45});
     world.Frame(0.1);
-    EXPECT_LT(AngleBetween(go->rotation(), Quat::Euler(10, 20, 0)), 1e-2f);
+    EXPECT_LT(Angle(go->rotation(), Quat::Euler(10, 20, 0)), 1e-2f);
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(FramingTest, VirtualCameraFitsEveryBoardInPortraitAndLandscape) {
             EXPECT_LT(reach, 1.0f) << "the whole board box is on screen";
             ASSERT_TRUE(Project(*v.cam, *box, margin, reach));
             EXPECT_NEAR(reach, 1.0f, 1e-3f) << "the box with its margin touches the screen's edge";
-            EXPECT_LT(AngleBetween(v.cam->gameObject().rotation(), Quat::Euler(55, 0, 0)), 1e-3f);
+            EXPECT_LT(Angle(v.cam->gameObject().rotation(), Quat::Euler(55, 0, 0)), 1e-3f);
         }
     }
 }

@@ -31,11 +31,6 @@ inline LevelData Grid(int w, int h) {
     return d;
 }
 
-// The angle in degrees between two rotations.
-inline float AngleBetween(const engine::Quat& a, const engine::Quat& b) {
-    engine::Quat r = a.normalized().inverse() * b.normalized();
-    float v = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
-    return 2.0f * std::atan2(v, std::fabs(r.w)) * engine::kRad2Deg;
-}
+using engine::Angle;
 
 }  // namespace lamplight::testing
