@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build check san fuzz bench headless clean web web-build webtest web-deps
+.PHONY: play test deps build check san fuzz bench clean web web-build webtest web-deps format format-check
 
 deps:
 	@scripts/install-deps.sh window
@@ -68,3 +68,12 @@ webtest: web-build
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) web/dist
+
+# Source formatting (.clang-format): `make format` rewrites, `make format-check` only reports.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+
+format:
+	@clang-format -i --style=file $(FORMAT_FILES)
+
+format-check:
+	@clang-format --dry-run -Werror --style=file $(FORMAT_FILES)

@@ -69,29 +69,52 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string* error, bool
         std::string a = argv[i];
         const char* v = nullptr;
         double d = 0;
-        if (a == "--help" || a == "-h") { *help = true; return true; }
-        else if (a == "--headless") o.headless = true;
+        if (a == "--help" || a == "-h") {
+            *help = true;
+            return true;
+        } else if (a == "--headless") o.headless = true;
         else if (a == "--debug-keys") o.debugKeys = true;
         else if (a == "--no-ad-fill") o.adFill = false;
-        else if (a == "--data-dir") { if (!(v = need(i, "--data-dir"))) return false; o.dataDir = v; }
-        else if (a == "--levels") { if (!(v = need(i, "--levels"))) return false; o.levelsDir = v; }
-        else if (a == "--resources") { if (!(v = need(i, "--resources"))) return false; o.resourceDir = v; }
-        else if (a == "--script") { if (!(v = need(i, "--script"))) return false; o.script = v; }
-        else if (a == "--dump") { if (!(v = need(i, "--dump"))) return false; o.dumpFile = v; }
-        else if (a == "--screenshot") { if (!(v = need(i, "--screenshot"))) return false; o.screenshot = v; }
-        else if (a == "--scene") {
+        else if (a == "--data-dir") {
+            if (!(v = need(i, "--data-dir"))) return false;
+            o.dataDir = v;
+        } else if (a == "--levels") {
+            if (!(v = need(i, "--levels"))) return false;
+            o.levelsDir = v;
+        } else if (a == "--resources") {
+            if (!(v = need(i, "--resources"))) return false;
+            o.resourceDir = v;
+        } else if (a == "--script") {
+            if (!(v = need(i, "--script"))) return false;
+            o.script = v;
+        } else if (a == "--dump") {
+            if (!(v = need(i, "--dump"))) return false;
+            o.dumpFile = v;
+        } else if (a == "--screenshot") {
+            if (!(v = need(i, "--screenshot"))) return false;
+            o.screenshot = v;
+        } else if (a == "--scene") {
             if (!(v = need(i, "--scene"))) return false;
             o.scene = v;
-            if (o.scene != "splash" && o.scene != "main") { *error = "--scene: splash or main"; return false; }
+            if (o.scene != "splash" && o.scene != "main") {
+                *error = "--scene: splash or main";
+                return false;
+            }
         } else if (a == "--seed") {
             if (!(v = need(i, "--seed"))) return false;
             char* end = nullptr;
             unsigned long long s = std::strtoull(v, &end, 10);
-            if (!end || *end) { *error = std::string("--seed: not a number: ") + v; return false; }
+            if (!end || *end) {
+                *error = std::string("--seed: not a number: ") + v;
+                return false;
+            }
             o.seed = s;
         } else if (a == "--dt") {
             if (!(v = need(i, "--dt")) || !number(v, "--dt", d)) return false;
-            if (!(d > 0 && d <= 1)) { *error = "--dt: between 0 and 1 second"; return false; }
+            if (!(d > 0 && d <= 1)) {
+                *error = "--dt: between 0 and 1 second";
+                return false;
+            }
             o.dt = d;
         } else if (a == "--run") {
             if (!(v = need(i, "--run")) || !number(v, "--run", d)) return false;
@@ -133,7 +156,8 @@ Session::~Session() {
 bool Session::Boot(std::string* error) {
     RegisterGameTypes();
     const char* envRes = std::getenv("LAMPLIGHT_RESOURCES");
-    engine::Resources::SetRoot(!opts_.resourceDir.empty() ? opts_.resourceDir : (envRes && *envRes ? envRes : LAMPLIGHT_RESOURCE_DIR));
+    engine::Resources::SetRoot(!opts_.resourceDir.empty() ? opts_.resourceDir
+                                                          : (envRes && *envRes ? envRes : LAMPLIGHT_RESOURCE_DIR));
     engine::Resources::ClearOverrides();
     if (!opts_.levelsDir.empty()) engine::Resources::SetOverride("Levels/", opts_.levelsDir);
     if (!opts_.dataDir.empty()) engine::Paths::SetDataFolder(opts_.dataDir);
@@ -168,7 +192,8 @@ bool Session::Boot(std::string* error) {
         }
     }
     if (scenes.size() < 2) {
-        *error = "Scenes/BuildList must name the splash and main scenes (resources at " + engine::Resources::Root() + ")";
+        *error =
+            "Scenes/BuildList must name the splash and main scenes (resources at " + engine::Resources::Root() + ")";
         return false;
     }
     world_->SetBuildList(scenes);
@@ -220,15 +245,16 @@ bool ScriptPlayer::Load(const std::string& text, std::string* error) {
         Cmd c{{}, {}, n};
         if (!(ls >> c.op)) continue;
         for (std::string a; ls >> a;) c.args.push_back(a);
-        static const std::pair<const char*, size_t> kArity[] = {{"wait", 1}, {"frames", 1}, {"key", 1}, {"press", 2},
-                                                               {"move", 2}, {"release", 0}, {"swipe", 1}, {"tap", 1},
-                                                               {"dump", 1}, {"restart", 0}};
+        static const std::pair<const char*, size_t> kArity[] = {{"wait", 1}, {"frames", 1},  {"key", 1},   {"press", 2},
+                                                                {"move", 2}, {"release", 0}, {"swipe", 1}, {"tap", 1},
+                                                                {"dump", 1}, {"restart", 0}};
         bool known = false;
         for (auto& [op, arity] : kArity) {
             if (c.op != op) continue;
             known = true;
             if (c.args.size() != arity) {
-                *error = "script line " + std::to_string(n) + ": " + c.op + " takes " + std::to_string(arity) + " argument(s)";
+                *error = "script line " + std::to_string(n) + ": " + c.op + " takes " + std::to_string(arity) +
+                    " argument(s)";
                 return false;
             }
         }
@@ -240,7 +266,8 @@ bool ScriptPlayer::Load(const std::string& text, std::string* error) {
             *error = "script line " + std::to_string(n) + ": unknown key " + c.args[0];
             return false;
         }
-        if (c.op == "swipe" && c.args[0] != "right" && c.args[0] != "left" && c.args[0] != "up" && c.args[0] != "down") {
+        if (c.op == "swipe" && c.args[0] != "right" && c.args[0] != "left" && c.args[0] != "up" &&
+            c.args[0] != "down") {
             *error = "script line " + std::to_string(n) + ": swipe right|left|up|down";
             return false;
         }
@@ -258,7 +285,9 @@ engine::Vec2 ToPixels(engine::World& w, const std::string& x, const std::string&
 void ScriptPlayer::queueSwipe(engine::World& w, const std::string& dir) {
     float dx = dir == "right" ? 1.f : dir == "left" ? -1.f : 0.f;
     float dy = dir == "up" ? 1.f : dir == "down" ? -1.f : 0.f;
-    auto at = [&](float f) { return engine::Vec2{(0.5f + dx * f) * float(w.screenWidth), (0.5f + dy * f) * float(w.screenHeight)}; };
+    auto at = [&](float f) {
+        return engine::Vec2{(0.5f + dx * f) * float(w.screenWidth), (0.5f + dy * f) * float(w.screenHeight)};
+    };
     // A press, a drag well beyond any swipe threshold over three frames, a release.
     std::deque<Cmd> steps;
     auto px = [](float v) { return std::to_string(v); };
@@ -326,17 +355,29 @@ bool ScriptPlayer::Step(Session& s, double dt, const std::function<void(const st
             if (pendingFrames_ == 0) continue;
             return Step(s, dt, dump);
         }
-        if (c.op == "dump") { dump(c.args[0]); continue; }
-        if (c.op == "restart") { s.Restart(); continue; }
+        if (c.op == "dump") {
+            dump(c.args[0]);
+            continue;
+        }
+        if (c.op == "restart") {
+            s.Restart();
+            continue;
+        }
         // Input commands are each followed by one frame.
         if (c.op == "key") w.inputQueue.key(engine::KeyFromName(c.args[0]));
         else if (c.op == "press") w.inputQueue.press(ToPixels(w, c.args[0], c.args[1]));
-        else if (c.op == "@press") w.inputQueue.press({float(std::atof(c.args[0].c_str())), float(std::atof(c.args[1].c_str()))});
+        else if (c.op == "@press")
+            w.inputQueue.press({float(std::atof(c.args[0].c_str())), float(std::atof(c.args[1].c_str()))});
         else if (c.op == "move") w.inputQueue.move(ToPixels(w, c.args[0], c.args[1]));
-        else if (c.op == "@move") w.inputQueue.move({float(std::atof(c.args[0].c_str())), float(std::atof(c.args[1].c_str()))});
+        else if (c.op == "@move")
+            w.inputQueue.move({float(std::atof(c.args[0].c_str())), float(std::atof(c.args[1].c_str()))});
         else if (c.op == "release") w.inputQueue.release();
-        else if (c.op == "swipe") { queueSwipe(w, c.args[0]); continue; }
-        else if (c.op == "tap") { if (!tap(w, c.args[0])) continue; }
+        else if (c.op == "swipe") {
+            queueSwipe(w, c.args[0]);
+            continue;
+        } else if (c.op == "tap") {
+            if (!tap(w, c.args[0])) continue;
+        }
         runFrame();
         return true;
     }

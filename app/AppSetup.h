@@ -19,21 +19,21 @@ namespace lamplight::app {
 
 struct AppOptions {
     bool headless = false;
-    std::string dataDir;       // --data-dir
-    std::string levelsDir;     // --levels
-    std::string resourceDir;   // --resources (default: the build's resources)
+    std::string dataDir;      // --data-dir
+    std::string levelsDir;    // --levels
+    std::string resourceDir;  // --resources (default: the build's resources)
     std::optional<uint64_t> seed;
-    double dt = 1.0 / 60.0;    // --dt
+    double dt = 1.0 / 60.0;  // --dt
     std::string scene = "splash";
-    std::string script;        // --script FILE
-    double runSeconds = -1;    // --run
-    std::string dumpFile;      // --dump
-    std::string screenshot;    // --screenshot FILE
-    double at = 0;             // --at SECONDS
+    std::string script;              // --script FILE
+    double runSeconds = -1;          // --run
+    std::string dumpFile;            // --dump
+    std::string screenshot;          // --screenshot FILE
+    double at = 0;                   // --at SECONDS
     int width = 720, height = 1280;  // --size WxH
-    int benchFrames = 0;       // --bench-frames N
-    bool debugKeys = false;    // --debug-keys (on by default when headless)
-    bool adFill = true;        // --no-ad-fill: the house adverts never become available
+    int benchFrames = 0;             // --bench-frames N
+    bool debugKeys = false;          // --debug-keys (on by default when headless)
+    bool adFill = true;              // --no-ad-fill: the house adverts never become available
 };
 
 // Parses argv; false with a message for bad options. --help sets *help.

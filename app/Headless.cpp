@@ -14,9 +14,9 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/platform/Resources.h"
+#include "engine/render/Camera.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
-#include "engine/render/Camera.h"
 #include "game/GameManager.h"
 #include "obstacles/Obstacle.h"
 #include "obstacles/TransformerBlock.h"
@@ -68,21 +68,28 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
     d["vibrate"] = gm->vibrate;
     d["didRate"] = gm->didRate;
     if (auto p = gm->playerGo ? gm->playerGo->GetComponent<PlayerController>() : nullptr) {
-        d["player"] = {{"myPos", V2(p->myPos)}, {"midMove", p->midMove}, {"isWalking", p->isWalking},
-                       {"position", V3(p->gameObject().position())}, {"facing", p->gameObject().eulerAngles().y},
+        d["player"] = {{"myPos", V2(p->myPos)},
+                       {"midMove", p->midMove},
+                       {"isWalking", p->isWalking},
+                       {"position", V3(p->gameObject().position())},
+                       {"facing", p->gameObject().eulerAngles().y},
                        {"haptics", Haptics::count()}};
     }
     if (gm->levelContainer) d["container"] = {{"position", V3(gm->levelContainer->position())}};
     json tiles = json::array();
     for (auto& b : GameManager::currentLevelBlocks) {
         if (!b) continue;
-        tiles.push_back({{"myPos", V2(b->myPos)}, {"present", Present(b)}, {"isBlocker", b->isBlocker},
+        tiles.push_back({{"myPos", V2(b->myPos)},
+                         {"present", Present(b)},
+                         {"isBlocker", b->isBlocker},
                          {"position", V3(b->gameObject().position())}});
     }
     d["tiles"] = tiles;
     json lamps = json::array();
     for (auto& p : w.FindObjectsOfType<Pushable>()) {
-        json lamp = {{"myPos", V2(p->myPos)}, {"isLit", p->isLit}, {"ChangingColor", p->ChangingColor},
+        json lamp = {{"myPos", V2(p->myPos)},
+                     {"isLit", p->isLit},
+                     {"ChangingColor", p->ChangingColor},
                      {"position", V3(p->gameObject().position())}};
         if (p->graphics)
             if (auto mr = p->graphics->GetComponent<MeshRenderer>(); mr && mr->drawMaterial()) {
@@ -97,8 +104,10 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
     json transformers = json::array();
     Camera* cam = w.mainCamera();
     for (auto& t : w.FindObjectsOfType<TransformerBlock>()) {
-        json tj = {{"myPos", Present(t->b) ? V2(t->b->myPos) : json(nullptr)}, {"reach", t->reach},
-                   {"isUsed", t->isUsed}, {"position", V3(t->gameObject().position())}};
+        json tj = {{"myPos", Present(t->b) ? V2(t->b->myPos) : json(nullptr)},
+                   {"reach", t->reach},
+                   {"isUsed", t->isUsed},
+                   {"position", V3(t->gameObject().position())}};
         if (cam) {
             const Vec3 px = cam->WorldToScreenPoint(t->gameObject().position());
             const Vec2 v = cam->ScreenToViewportPoint({px.x, px.y});
@@ -113,17 +122,18 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
     d["figures"] = figures;
     d["progress"] = {{"fill", gm->progressBar ? gm->progressBar->fillAmount : 0.0f},
                      {"percent", gm->progressBarPercent ? gm->progressBarPercent->text : ""}};
-    d["screens"] = {{"start", On(gm->gameStartScreen)}, {"levelComplete", On(gm->levelCompleteScreen)},
+    d["screens"] = {{"start", On(gm->gameStartScreen)},
+                    {"levelComplete", On(gm->levelCompleteScreen)},
                     {"moreLevels", On(gm->moreLevelsComingSoonScreen)}};
     d["skipShown"] = gm->skipAnim ? gm->skipAnim->GetBool("Show") : false;
     d["levelText"] = gm->levelDisplayText ? gm->levelDisplayText->text : "";
-    d["palette"] = {{"mainColor", C4(gm->chosenPalette.mainColor)}, {"basePushableColor", C4(gm->chosenPalette.basePushableColor)}};
+    d["palette"] = {{"mainColor", C4(gm->chosenPalette.mainColor)},
+                    {"basePushableColor", C4(gm->chosenPalette.basePushableColor)}};
     json saved;
     auto& store = SaveStore::Default();
     if (auto pd = store.Exists("PlayerData") ? store.Load<PlayerData>("PlayerData") : std::nullopt)
         saved["lastLevel"] = pd->lastLevel, saved["showAds"] = pd->showAds;
-    else
-        saved["lastLevel"] = nullptr, saved["showAds"] = nullptr;
+    else saved["lastLevel"] = nullptr, saved["showAds"] = nullptr;
     if (auto v = store.Exists("Vibrate") ? store.LoadBool("Vibrate") : std::nullopt) saved["Vibrate"] = *v;
     else saved["Vibrate"] = nullptr;
     auto& prefs = Preferences::Default();
@@ -132,9 +142,12 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
     d["openedUrls"] = OpenedUrls();
     if (ads) {
         const HouseAdState& a = ads->state();
-        d["ads"] = {{"bannerLoaded", a.bannerLoaded}, {"bannerVisible", a.bannerVisible},
-                    {"interstitialReady", a.interstitialReady}, {"interstitialShowing", a.interstitialShowing},
-                    {"rewardedAvailable", a.rewardedAvailable}, {"rewardedPlaying", a.rewardedPlaying},
+        d["ads"] = {{"bannerLoaded", a.bannerLoaded},
+                    {"bannerVisible", a.bannerVisible},
+                    {"interstitialReady", a.interstitialReady},
+                    {"interstitialShowing", a.interstitialShowing},
+                    {"rewardedAvailable", a.rewardedAvailable},
+                    {"rewardedPlaying", a.rewardedPlaying},
                     {"rewardNum", Present(AdManager::Instance) ? AdManager::Instance->rewardNum : 0}};
     }
     d["events"] = RecentEvents(50);

@@ -155,7 +155,9 @@ void Vibrate() {
     EM_ASM({
         var n = navigator;
         if (!n.vibrate || (n.userActivation && !n.userActivation.hasBeenActive)) return;
-        try { n.vibrate(10); } catch (e) {}
+        try {
+            n.vibrate(10);
+        } catch (e) {}
     });
 }
 
@@ -172,20 +174,21 @@ void Tick() {
     if (!g.shown) {
         g.shown = true;
         // The page takes its loading screen away and records when the game first showed.
-        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+        EM_ASM({
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
     }
     if (g.world().quitting()) emscripten_cancel_main_loop();
 }
 
-EM_JS(int, ll_page_wants_debug_keys, (), {
-    return new URLSearchParams(window.location.search).has("debug-keys") ? 1 : 0;
-});
+EM_JS(int, ll_page_wants_debug_keys, (),
+      { return new URLSearchParams(window.location.search).has("debug-keys") ? 1 : 0; });
 
 }  // namespace
 
 int RunWeb(const AppOptions& given) {
     AppOptions opts = given;
-    opts.resourceDir = "/resources";  // the preloaded package
+    opts.resourceDir = "/resources";                        // the preloaded package
     if (opts.dataDir.empty()) opts.dataDir = "/lamplight";  // names the stores' keys in localStorage
     opts.debugKeys = opts.debugKeys || ll_page_wants_debug_keys() != 0;
 
@@ -201,7 +204,9 @@ int RunWeb(const AppOptions& given) {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
     if (ctx <= 0) {
         std::fprintf(stderr, "lamplight: this browser cannot give a WebGL 2 context\n");
-        EM_ASM({ if (Module.onFatal) Module.onFatal("This browser cannot run WebGL 2."); });
+        EM_ASM({
+            if (Module.onFatal) Module.onFatal("This browser cannot run WebGL 2.");
+        });
         return 1;
     }
     emscripten_webgl_make_context_current(ctx);
@@ -209,17 +214,22 @@ int RunWeb(const AppOptions& given) {
     gGame = std::make_unique<WebGame>(opts);
     gGame->context = ctx;
     std::string err;
-    if (!gGame->session.Boot(&err) ||
-        !gGame->renderer.Init(Resources::Root() + "/Fonts/DejaVuSans-Bold.ttf", &err)) {
+    if (!gGame->session.Boot(&err) || !gGame->renderer.Init(Resources::Root() + "/Fonts/DejaVuSans-Bold.ttf", &err)) {
         std::fprintf(stderr, "lamplight: %s\n", err.c_str());
-        EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, err.c_str());
+        EM_ASM(
+            {
+                if (Module.onFatal) Module.onFatal(UTF8ToString($0));
+            },
+            err.c_str());
         gGame.reset();
         return 1;
     }
     Haptics::SetBackend(Vibrate);
     InstallInput();
     // Read-only view of the game for the page's tests: the headless runner's state dump.
-    EM_ASM({ Module.lamplightState = function() { return JSON.parse(UTF8ToString(_lamplight_state())); }; });
+    EM_ASM({
+        Module.lamplightState = function() { return JSON.parse(UTF8ToString(_lamplight_state())); };
+    });
     emscripten_set_main_loop(Tick, 0, 0);
     return 0;
 }

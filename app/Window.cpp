@@ -134,17 +134,28 @@ struct Game {
 
 Key KeyOf(int glfwKey) {
     switch (glfwKey) {
-        case GLFW_KEY_RIGHT: return Key::Right;
-        case GLFW_KEY_LEFT: return Key::Left;
-        case GLFW_KEY_UP: return Key::Up;
-        case GLFW_KEY_DOWN: return Key::Down;
-        case GLFW_KEY_SPACE: return Key::Space;
-        case GLFW_KEY_DELETE: return Key::Delete;
-        case GLFW_KEY_N: return Key::N;
-        case GLFW_KEY_P: return Key::P;
-        case GLFW_KEY_C: return Key::C;
-        case GLFW_KEY_ESCAPE: return Key::Escape;
-        default: return Key::Count;
+        case GLFW_KEY_RIGHT:
+            return Key::Right;
+        case GLFW_KEY_LEFT:
+            return Key::Left;
+        case GLFW_KEY_UP:
+            return Key::Up;
+        case GLFW_KEY_DOWN:
+            return Key::Down;
+        case GLFW_KEY_SPACE:
+            return Key::Space;
+        case GLFW_KEY_DELETE:
+            return Key::Delete;
+        case GLFW_KEY_N:
+            return Key::N;
+        case GLFW_KEY_P:
+            return Key::P;
+        case GLFW_KEY_C:
+            return Key::C;
+        case GLFW_KEY_ESCAPE:
+            return Key::Escape;
+        default:
+            return Key::Count;
     }
 }
 
@@ -209,8 +220,11 @@ std::string Probe(World& w) {
         Vec3 side = cam ? cam->gameObject().rotation() * Vec3{0.3f, 0, 0} : Vec3{};
         json c = toImage(g->position()), e = toImage(g->position() + side);
         float radius = std::hypot(e[0].get<float>() - c[0].get<float>(), e[1].get<float>() - c[1].get<float>());
-        lamps.push_back({{"at", c}, {"radiusPx", radius}, {"top", toImage(g->position() + Vec3{0, 0.33f, 0})},
-                         {"isLit", p->isLit}, {"ChangingColor", p->ChangingColor}});
+        lamps.push_back({{"at", c},
+                         {"radiusPx", radius},
+                         {"top", toImage(g->position() + Vec3{0, 0.33f, 0})},
+                         {"isLit", p->isLit},
+                         {"ChangingColor", p->ChangingColor}});
     }
     d["lamps"] = lamps;
     json texts = json::array();
@@ -218,7 +232,8 @@ std::string Probe(World& w) {
     walker.Walk(w, 0, true, [&](const UIVisit& v) {
         if (auto t = v.go->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
             UIBox b = v.screenBox();
-            texts.push_back({{"name", v.go->name}, {"text", t->text},
+            texts.push_back({{"name", v.go->name},
+                             {"text", t->text},
                              {"box", {b.x0, float(w.screenHeight) - b.y1, b.x1, float(w.screenHeight) - b.y0}},
                              {"color", {t->color.r, t->color.g, t->color.b, t->color.a}}});
         }
@@ -374,10 +389,11 @@ int RunBenchFrames(const AppOptions& opts) {
             for (double v : ms) sum += v;
             auto pct = [&](double p) { return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))]; };
             auto& w = game.session.world();
-            std::printf("bench-frames: %d frames at %dx%d, quality %d of %d (glow %s): median %.2f ms, p95 %.2f ms, mean %.2f ms, max %.2f ms\n",
-                        opts.benchFrames, opts.width, opts.height, w.qualityLevel, w.qualityLevelCount,
-                        SettingsForQuality(w).imageEffects ? "on" : "off", pct(0.5), pct(0.95), sum / double(ms.size()),
-                        sorted.back());
+            std::printf(
+                "bench-frames: %d frames at %dx%d, quality %d of %d (glow %s): median %.2f ms, p95 %.2f ms, mean %.2f ms, max %.2f ms\n",
+                opts.benchFrames, opts.width, opts.height, w.qualityLevel, w.qualityLevelCount,
+                SettingsForQuality(w).imageEffects ? "on" : "off", pct(0.5), pct(0.95), sum / double(ms.size()),
+                sorted.back());
             game.Unhook();
         }
     }

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     if (opts.benchFrames > 0) return RunBenchFrames(opts);
     return RunWindow(opts);
 #else
-    std::fprintf(stderr, "lamplight: this build has no window; run with --headless, or `make web` for the browser build\n");
+    std::fprintf(stderr,
+                 "lamplight: this build has no window; run with --headless, or `make web` for the browser build\n");
     return 1;
 #endif
 }

@@ -32,7 +32,10 @@ struct BenchGame {
             for (int x = 0; x < 12; ++x) {
                 char c = '.';
                 if (x == 0 && y == 0) c = 'P';
-                else if ((x + y) % 3 == 1 && placed < lamps) { c = lit ? '*' : 'o'; ++placed; }
+                else if ((x + y) % 3 == 1 && placed < lamps) {
+                    c = lit ? '*' : 'o';
+                    ++placed;
+                }
                 rows += c;
             }
             rows += '\n';

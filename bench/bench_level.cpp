@@ -11,7 +11,8 @@ std::vector<uint8_t> TenByTenFile() {
     level.levelNum = 100;
     lamplight::CellGrid grid(10, 10);
     for (int x = 0; x < 10; ++x)
-        for (int y = 0; y < 10; ++y) grid.at(x, y) = std::make_shared<lamplight::Cell>(lamplight::CellType((x * 7 + y * 3) % 6));
+        for (int y = 0; y < 10; ++y)
+            grid.at(x, y) = std::make_shared<lamplight::Cell>(lamplight::CellType((x * 7 + y * 3) % 6));
     grid.at(4, 4) = std::make_shared<lamplight::Cell>(lamplight::CellType::Player);
     level.levelLayout = std::move(grid);
     return lamplight::WriteLevelNrbf(level);

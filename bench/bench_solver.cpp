@@ -16,7 +16,8 @@ const std::vector<lamplight::BoardModel>& ShippedBoards() {
     static const std::vector<lamplight::BoardModel> boards = [] {
         std::vector<lamplight::BoardModel> out;
         for (int n = 1;; ++n) {
-            auto src = lamplight::ReadLevelFile(LAMPLIGHT_RESOURCE_DIR "/Levels/Level" + std::to_string(n) + ".bytes", nullptr);
+            auto src = lamplight::ReadLevelFile(LAMPLIGHT_RESOURCE_DIR "/Levels/Level" + std::to_string(n) + ".bytes",
+                                                nullptr);
             if (!src) break;
             out.push_back(lamplight::FromLevel(src->level));
         }

@@ -65,7 +65,8 @@ bool ParseArgs(const Args& args, bool allowJson, Parsed& p, std::string& error) 
 int Dump(const Args& args) {
     Parsed p;
     std::string error;
-    if (!ParseArgs(args, true, p, error) || !p.output.empty()) return Error("dump: " + (error.empty() ? "-o is not an option of dump" : error));
+    if (!ParseArgs(args, true, p, error) || !p.output.empty())
+        return Error("dump: " + (error.empty() ? "-o is not an option of dump" : error));
     auto src = ReadLevelFile(p.input, &error);
     if (!src) return Error(error);
     std::string out = p.json ? WriteLevelJson(src->level) : WriteLevelText(src->level, src->moves, src->extras);
@@ -109,9 +110,13 @@ int Unpack(const Args& args) {
     return 0;
 }
 
-const RegisterCommand kDump({"dump", "dump FILE [--json]", "print a level file (.bytes, .txt, .json) as text or JSON", Dump});
-const RegisterCommand kPack({"pack", "pack SRC -o OUT", "write a level source (.txt or .json) as a .bytes level file (and its -extras.json companion)", Pack});
-const RegisterCommand kUnpack({"unpack", "unpack FILE.bytes [-o OUT.txt]", "turn a .bytes level file into the text format", Unpack});
+const RegisterCommand kDump({"dump", "dump FILE [--json]", "print a level file (.bytes, .txt, .json) as text or JSON",
+                             Dump});
+const RegisterCommand kPack(
+    {"pack", "pack SRC -o OUT",
+     "write a level source (.txt or .json) as a .bytes level file (and its -extras.json companion)", Pack});
+const RegisterCommand kUnpack({"unpack", "unpack FILE.bytes [-o OUT.txt]",
+                               "turn a .bytes level file into the text format", Unpack});
 
 }  // namespace
 }  // namespace lamplight::tools

@@ -88,7 +88,8 @@ std::string LevelsDir(const Options& o) {
 
 void PrintHistogram(const std::map<int, int>& histogram) {
     std::printf("shortest solutions:\n");
-    for (auto [moves, count] : histogram) std::printf("  %3d moves: %4d %s\n", moves, count, std::string(size_t(count), '#').c_str());
+    for (auto [moves, count] : histogram)
+        std::printf("  %3d moves: %4d %s\n", moves, count, std::string(size_t(count), '#').c_str());
 }
 
 int RunSolve(const Args& args) {
@@ -132,21 +133,28 @@ int RunSolve(const Args& args) {
 int RunGenerate(const Args& args) {
     Options o;
     if (!ParseOptions("generate", args,
-                      {"--seed", "--count", "--first", "--curve-from", "--curve-to", "--out", "--levels", "--attempts", "--transformers"}, &o))
+                      {"--seed", "--count", "--first", "--curve-from", "--curve-to", "--out", "--levels", "--attempts",
+                       "--transformers"},
+                      &o))
         return 2;
     if (!o.positional.empty()) {
-        std::fprintf(stderr, "usage: generate [--seed S] [--count N] [--first N] [--curve-from N] [--curve-to N] [--out DIR] [--levels DIR] [--attempts N] [--transformers N]\n");
+        std::fprintf(
+            stderr,
+            "usage: generate [--seed S] [--count N] [--first N] [--curve-from N] [--curve-to N] [--out DIR] [--levels DIR] [--attempts N] [--transformers N]\n");
         return 2;
     }
     GeneratorOptions g;
     if (!NumberOption("generate", o, "--seed", &g.seed) || !NumberOption("generate", o, "--count", &g.count) ||
-        !NumberOption("generate", o, "--first", &g.first) || !NumberOption("generate", o, "--curve-from", &g.curveFrom) ||
+        !NumberOption("generate", o, "--first", &g.first) ||
+        !NumberOption("generate", o, "--curve-from", &g.curveFrom) ||
         !NumberOption("generate", o, "--curve-to", &g.curveTo) ||
-        !NumberOption("generate", o, "--attempts", &g.attempts) || !NumberOption("generate", o, "--transformers", &g.transformers))
+        !NumberOption("generate", o, "--attempts", &g.attempts) ||
+        !NumberOption("generate", o, "--transformers", &g.transformers))
         return 2;
     if (g.count < 0 || g.first < 1 || g.attempts < 1 || g.transformers < 0 || g.transformers > kMaxTransformers) {
-        std::fprintf(stderr, "generate: --count must be at least 0, --first and --attempts at least 1, --transformers 0 to %d\n",
-                     kMaxTransformers);
+        std::fprintf(
+            stderr, "generate: --count must be at least 0, --first and --attempts at least 1, --transformers 0 to %d\n",
+            kMaxTransformers);
         return 2;
     }
     const std::string out = o.Get("--out") ? *o.Get("--out") : LevelsDir(o);
@@ -206,8 +214,10 @@ int RunCheck(const Args& args) {
     return r.faults.empty() ? 0 : 1;
 }
 
-const RegisterCommand kSolve{{"solve", "solve FILE|N [--levels DIR]", "print a shortest solution of a level", RunSolve}};
-const RegisterCommand kGenerate{{"generate", "generate [--seed S] [--count N] [--first N] [--transformers N] [--out DIR]",
+const RegisterCommand kSolve{
+    {"solve", "solve FILE|N [--levels DIR]", "print a shortest solution of a level", RunSolve}};
+const RegisterCommand kGenerate{{"generate",
+                                 "generate [--seed S] [--count N] [--first N] [--transformers N] [--out DIR]",
                                  "write generated levels of rising difficulty", RunGenerate}};
 const RegisterCommand kCheck{{"check", "check [--levels DIR]", "verify the whole level set", RunCheck}};
 

@@ -17,7 +17,8 @@ using namespace lamplight::tools;
 static void Usage(FILE* out) {
     std::fprintf(out, "usage: lamplight-levels COMMAND [ARGS]\n\ncommands:\n");
     auto table = CommandTable();
-    std::sort(table.begin(), table.end(), [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
+    std::sort(table.begin(), table.end(),
+              [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
     for (auto& c : table) std::fprintf(out, "  %-34s %s\n", c.usage, c.summary);
 }
 

@@ -17,7 +17,10 @@ public:
     }
     void Unsubscribe(int id) {
         for (auto it = handlers_.begin(); it != handlers_.end(); ++it)
-            if (it->id == id) { handlers_.erase(it); return; }
+            if (it->id == id) {
+                handlers_.erase(it);
+                return;
+            }
     }
     void Raise(const Args&... args) {
         auto copy = handlers_;
@@ -27,7 +30,10 @@ public:
     void Clear() { handlers_.clear(); }
 
 private:
-    struct Entry { int id; Handler fn; };
+    struct Entry {
+        int id;
+        Handler fn;
+    };
     std::vector<Entry> handlers_;
     int lastId_ = 0;
 };

@@ -25,17 +25,37 @@ void InputQueue::sample(InputState& s) {
     std::vector<Event> later;
     bool pressedNow = false;
     for (auto& e : events_) {
-        if (!later.empty()) { later.push_back(e); continue; }
+        if (!later.empty()) {
+            later.push_back(e);
+            continue;
+        }
         switch (e.kind) {
             case Event::Press:
-                if (held_) { later.push_back(e); break; }
-                held_ = true; pressedNow = true; s.pointerDown = true; pos_ = e.pos; break;
-            case Event::Move: pos_ = e.pos; break;
-            case Event::Release:
-                if (pressedNow) { later.push_back(e); break; }
-                if (held_) { held_ = false; s.pointerUp = true; }
+                if (held_) {
+                    later.push_back(e);
+                    break;
+                }
+                held_ = true;
+                pressedNow = true;
+                s.pointerDown = true;
+                pos_ = e.pos;
                 break;
-            case Event::KeyPress: if (e.key < Key::Count) s.keysDown[size_t(e.key)] = true; break;
+            case Event::Move:
+                pos_ = e.pos;
+                break;
+            case Event::Release:
+                if (pressedNow) {
+                    later.push_back(e);
+                    break;
+                }
+                if (held_) {
+                    held_ = false;
+                    s.pointerUp = true;
+                }
+                break;
+            case Event::KeyPress:
+                if (e.key < Key::Count) s.keysDown[size_t(e.key)] = true;
+                break;
         }
     }
     events_ = std::move(later);

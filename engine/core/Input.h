@@ -36,7 +36,11 @@ public:
     bool empty() const { return events_.empty(); }
 
 private:
-    struct Event { enum Kind { Press, Move, Release, KeyPress } kind; Vec2 pos; Key key; };
+    struct Event {
+        enum Kind { Press, Move, Release, KeyPress } kind;
+        Vec2 pos;
+        Key key;
+    };
     std::vector<Event> events_;
     bool held_ = false;
     Vec2 pos_;

@@ -17,10 +17,8 @@ Quat Quat::Euler(Vec3 d) {
 }
 
 Quat Quat::operator*(const Quat& o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y,
-            w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w,
-            w * o.w - x * o.x - y * o.y - z * o.z};
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
 }
 
 Vec3 Quat::operator*(Vec3 v) const {
@@ -72,8 +70,7 @@ Quat Lerp(const Quat& a, const Quat& b, float f) {
     f = Clamp01(f);
     float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
     float s = dot < 0 ? -1.0f : 1.0f;  // take the short way round
-    Quat r{a.x + (b.x * s - a.x) * f, a.y + (b.y * s - a.y) * f, a.z + (b.z * s - a.z) * f,
-           a.w + (b.w * s - a.w) * f};
+    Quat r{a.x + (b.x * s - a.x) * f, a.y + (b.y * s - a.y) * f, a.z + (b.z * s - a.z) * f, a.w + (b.w * s - a.w) * f};
     return r.normalized();
 }
 

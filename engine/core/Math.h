@@ -30,10 +30,18 @@ struct Vec3 {
     constexpr Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
-    constexpr Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
+    constexpr Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
     float length() const { return std::sqrt(x * x + y * y + z * z); }
-    Vec3 normalized() const { float l = length(); return l > 1e-12f ? *this * (1.0f / l) : Vec3{}; }
+    Vec3 normalized() const {
+        float l = length();
+        return l > 1e-12f ? *this * (1.0f / l) : Vec3{};
+    }
     // Component by axis: 0 x, 1 y, 2 z.
     constexpr float operator[](int axis) const { return axis == 0 ? x : axis == 1 ? y : z; }
     constexpr float& operator[](int axis) { return axis == 0 ? x : axis == 1 ? y : z; }

@@ -28,7 +28,8 @@ void GameObject::SetActive(bool active) {
 void GameObject::attachChild(Ref<GameObject> child) { children_.push_back(std::move(child)); }
 
 void GameObject::detachChild(GameObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const Ref<GameObject>& c) { return c.get() == child; });
+    auto it =
+        std::find_if(children_.begin(), children_.end(), [&](const Ref<GameObject>& c) { return c.get() == child; });
     if (it != children_.end()) children_.erase(it);
 }
 
@@ -95,7 +96,10 @@ Vec3 GameObject::lossyScale() const {
 }
 
 void GameObject::SetPosition(Vec3 p) {
-    if (!parent_) { localPosition_ = p; return; }
+    if (!parent_) {
+        localPosition_ = p;
+        return;
+    }
     Vec3 rel = parent_->rotation().inverse() * (p - parent_->position());
     Vec3 s = parent_->lossyScale();
     localPosition_ = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
@@ -131,9 +135,7 @@ void GameObject::LookAt(Vec3 target, Vec3 up) {
     SetRotation(q.normalized());
 }
 
-Vec3 GameObject::TransformPoint(Vec3 local) const {
-    return position() + rotation() * Scale(lossyScale(), local);
-}
+Vec3 GameObject::TransformPoint(Vec3 local) const { return position() + rotation() * Scale(lossyScale(), local); }
 
 Ref<Component> GameObject::AddComponent(Ref<Component> c) {
     c->object_ = shared_from_this();

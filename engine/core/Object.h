@@ -5,9 +5,9 @@
 // object is absent: references to it (Ref<T>) keep its memory alive, so its plain fields
 // stay readable, and Present(ref) is false. Destroying an object destroys its children.
 #include <memory>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -46,9 +46,13 @@ T* ComponentCast(Component* c);
 
 // Not nothing and not destroyed.
 template <class T>
-bool Present(const Ref<T>& r) { return r && !r->destroyed(); }
+bool Present(const Ref<T>& r) {
+    return r && !r->destroyed();
+}
 template <class T>
-bool Present(const T* r) { return r && !r->destroyed(); }
+bool Present(const T* r) {
+    return r && !r->destroyed();
+}
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
 public:
@@ -148,15 +152,15 @@ public:
     virtual ~Component() = default;
 
     // Callbacks, called by the world; see World::Frame for the order.
-    virtual void Awake() {}        // at creation (when the object is first active)
-    virtual void OnEnable() {}     // when enabled (after Awake, and on every re-enable)
-    virtual void Start() {}        // once, before the first frame's update
+    virtual void Awake() {}     // at creation (when the object is first active)
+    virtual void OnEnable() {}  // when enabled (after Awake, and on every re-enable)
+    virtual void Start() {}     // once, before the first frame's update
     // Each frame. The empty defaults mark the component, so the world stops calling them.
     virtual void Update() { noUpdate_ = true; }
     virtual void LateUpdate() { noLateUpdate_ = true; }  // each frame, after all per-frame updates
-    virtual void OnDisable() {}    // when disabled or its object deactivated
-    virtual void OnDestroy() {}    // when the destruction takes effect
-    virtual void OnMouseDown() {}  // a press of the primary pointer on this object's collider
+    virtual void OnDisable() {}                          // when disabled or its object deactivated
+    virtual void OnDestroy() {}                          // when the destruction takes effect
+    virtual void OnMouseDown() {}                        // a press of the primary pointer on this object's collider
 
     GameObject& gameObject() const { return *object_; }
     Ref<GameObject> gameObjectRef() const { return object_; }
@@ -168,9 +172,13 @@ public:
     bool isActiveAndEnabled() const;
 
     template <class T>
-    Ref<T> GetComponent() const { return object_->GetComponent<T>(); }
+    Ref<T> GetComponent() const {
+        return object_->GetComponent<T>();
+    }
     template <class T>
-    Ref<T> ref() { return std::static_pointer_cast<T>(shared_from_this()); }
+    Ref<T> ref() {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
 
     // Routines owned by this component.
     RoutineHandle StartRoutine(Routine r);

@@ -92,7 +92,10 @@ Ref<GameObject> LoadContext::ResolveObject(const std::string& ref, const std::st
 }
 
 void FieldTraits<Ref<GameObject>>::Load(Ref<GameObject>& v, const Json& j, const LoadContext& c) {
-    if (j.is_null()) { v.reset(); return; }
+    if (j.is_null()) {
+        v.reset();
+        return;
+    }
     if (!j.is_string()) throw SceneError("expected an object reference \"#id\"");
     v = c.ResolveObject(j.get<std::string>(), "object reference");
 }
@@ -104,7 +107,8 @@ float Num(const Json& j, const char* what) {
     return j.get<float>();
 }
 void Floats(const Json& j, float* out, size_t n, const char* what) {
-    if (!j.is_array() || j.size() != n) throw SceneError(std::string("expected an array of ") + std::to_string(n) + " numbers for " + what);
+    if (!j.is_array() || j.size() != n)
+        throw SceneError(std::string("expected an array of ") + std::to_string(n) + " numbers for " + what);
     for (size_t i = 0; i < n; ++i) out[i] = Num(j[i], what);
 }
 }  // namespace
@@ -142,8 +146,7 @@ void LoadColor(Color& v, const Json& j) {
             try {
                 v = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
                 return;
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
         throw SceneError("expected a colour [r,g,b,a] or \"#rrggbb[aa]\", got \"" + s + "\"");
     }
@@ -155,7 +158,10 @@ void LoadQuat(Quat& v, const Json& j) {
     v = Quat::Euler(e);
 }
 void LoadTemplate(Template& v, const Json& j, const LoadContext& c) {
-    if (j.is_null()) { v = {}; return; }
+    if (j.is_null()) {
+        v = {};
+        return;
+    }
     if (!j.is_string()) throw SceneError("expected a template name");
     auto name = j.get<std::string>();
     auto it = c.scene->templates.find(name);
@@ -163,7 +169,10 @@ void LoadTemplate(Template& v, const Json& j, const LoadContext& c) {
     v = it->second;
 }
 void LoadMaterial(Ref<Material>& v, const Json& j, const LoadContext& c) {
-    if (j.is_null()) { v.reset(); return; }
+    if (j.is_null()) {
+        v.reset();
+        return;
+    }
     if (!j.is_string()) throw SceneError("expected a material name");
     auto name = j.get<std::string>();
     auto it = c.scene->materials.find(name);
@@ -187,7 +196,8 @@ void LoadBinding(Binding& v, const Json& j, const LoadContext& c) {
         if (a.is_boolean()) v.arg = a.get<bool>();
         else if (a.is_number_integer()) v.arg = a.get<int>();
         else if (a.is_number()) v.arg = a.get<float>();
-        else if (a.is_string() && a.get<std::string>().starts_with("#")) v.arg = c.ResolveObject(a.get<std::string>(), "binding argument");
+        else if (a.is_string() && a.get<std::string>().starts_with("#"))
+            v.arg = c.ResolveObject(a.get<std::string>(), "binding argument");
         else if (a.is_string()) v.arg = a.get<std::string>();
         else if (!a.is_null()) throw SceneError("unsupported binding argument");
     }
@@ -210,9 +220,7 @@ void LoadRecord(void* obj, const std::vector<FieldInfo>& fields, const Json& j, 
         if (!f) throw SceneError("unknown record field \"" + k + "\"");
         try {
             f->load(obj, val, c);
-        } catch (const SceneError& e) {
-            throw SceneError("field \"" + k + "\": " + e.what());
-        }
+        } catch (const SceneError& e) { throw SceneError("field \"" + k + "\": " + e.what()); }
     }
 }
 size_t JsonArraySize(const Json& j) {

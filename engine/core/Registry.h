@@ -225,9 +225,9 @@ struct PlainCopy {
     static void Drop(T&) {}
 };
 
-#define ENGINE_PLAIN_FIELD(T, loader)                                                  \
-    template <>                                                                        \
-    struct FieldTraits<T> : PlainCopy<T> {                                             \
+#define ENGINE_PLAIN_FIELD(T, loader)                                                       \
+    template <>                                                                             \
+    struct FieldTraits<T> : PlainCopy<T> {                                                  \
         static void Load(T& v, const Json& j, const LoadContext&) { detail::loader(v, j); } \
     };
 ENGINE_PLAIN_FIELD(bool, LoadBool)
@@ -269,14 +269,18 @@ struct FieldTraits<Binding> {
         d = s;
         FieldTraits<Ref<GameObject>>::Copy(s.target, d.target, m);
     }
-    static void Drop(Binding& v) { v.target.reset(); v.arg = {}; }
+    static void Drop(Binding& v) {
+        v.target.reset();
+        v.arg = {};
+    }
 };
 
 template <class T>
 struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static void Load(Ref<T>& v, const Json& j, const LoadContext& c) {
-        auto r = detail::LoadComponentRef(j, c, typeid(T), typeid(T).name(),
-                                          [](const Ref<Component>& x) { return bool(std::dynamic_pointer_cast<T>(x)); });
+        auto r = detail::LoadComponentRef(j, c, typeid(T), typeid(T).name(), [](const Ref<Component>& x) {
+            return bool(std::dynamic_pointer_cast<T>(x));
+        });
         v = std::dynamic_pointer_cast<T>(r);
     }
     static void Copy(const Ref<T>& s, Ref<T>& d, const RefMap& m) {

@@ -10,9 +10,7 @@ namespace engine {
 void Routine::promise_type::unhandled_exception() {
     try {
         std::rethrow_exception(std::current_exception());
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Routine failed: ") + e.what());
-    } catch (...) {
+    } catch (const std::exception& e) { Log::Error(std::string("Routine failed: ") + e.what()); } catch (...) {
         Log::Error("Routine failed");
     }
 }

@@ -9,9 +9,9 @@
 // with g++ 12 a lambda holding a shared_ptr written inside a co_await expression is
 // released twice, so keep such a predicate in a local first or capture raw pointers. The world
 // resumes waiting routines at fixed points of the frame (see World::Frame).
-#include "engine/core/Coroutine.h"
 #include <functional>
 #include <memory>
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 
@@ -43,7 +43,11 @@ public:
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;
     ~Routine();
-    Handle release() { Handle h = h_; h_ = {}; return h; }
+    Handle release() {
+        Handle h = h_;
+        h_ = {};
+        return h;
+    }
 
 private:
     Handle h_;
@@ -57,9 +61,9 @@ struct RoutineState {
     WaitKind wait = WaitKind::None;
     double until = 0;
     std::function<bool()> condition;
-    long waitFrame = 0;     // frame in which the current wait began
-    long waitTick = 0;      // phase tick at which the current wait began
-    bool running = false;   // inside a resume right now
+    long waitFrame = 0;    // frame in which the current wait began
+    long waitTick = 0;     // phase tick at which the current wait began
+    bool running = false;  // inside a resume right now
     bool stopped = false;
     bool finished = false;
     void destroyFrame();

@@ -25,7 +25,8 @@ struct Builder {
 
     Ref<GameObject> build(const Json& j, IdMap& ids, const std::string& path) {
         if (!j.is_object()) throw SceneError(path + ": an object must be a JSON object");
-        static const char* kKeys[] = {"name", "id", "active", "position", "rotation", "scale", "components", "children"};
+        static const char* kKeys[] = {"name",     "id",    "active",     "position",
+                                      "rotation", "scale", "components", "children"};
         for (auto& [k, v] : j.items()) {
             bool known = false;
             for (auto* kk : kKeys) known |= k == kk;
@@ -38,13 +39,27 @@ struct Builder {
                 go->id = j["id"].get<std::string>();
                 if (!ids.emplace(go->id, go).second) throw SceneError("duplicate id \"" + go->id + "\"");
             }
-            if (j.contains("active")) { bool a = true; detail::LoadBool(a, j["active"]); go->SetActive(a); }
-            if (j.contains("position")) { Vec3 p; detail::LoadVec3(p, j["position"]); go->SetLocalPosition(p); }
-            if (j.contains("rotation")) { Vec3 e; detail::LoadVec3(e, j["rotation"]); go->SetLocalEulerAngles(e); }
-            if (j.contains("scale")) { Vec3 s; detail::LoadVec3(s, j["scale"]); go->SetLocalScale(s); }
-        } catch (const SceneError& e) {
-            throw SceneError(here + ": " + e.what());
-        } catch (const Json::exception& e) {
+            if (j.contains("active")) {
+                bool a = true;
+                detail::LoadBool(a, j["active"]);
+                go->SetActive(a);
+            }
+            if (j.contains("position")) {
+                Vec3 p;
+                detail::LoadVec3(p, j["position"]);
+                go->SetLocalPosition(p);
+            }
+            if (j.contains("rotation")) {
+                Vec3 e;
+                detail::LoadVec3(e, j["rotation"]);
+                go->SetLocalEulerAngles(e);
+            }
+            if (j.contains("scale")) {
+                Vec3 s;
+                detail::LoadVec3(s, j["scale"]);
+                go->SetLocalScale(s);
+            }
+        } catch (const SceneError& e) { throw SceneError(here + ": " + e.what()); } catch (const Json::exception& e) {
             throw SceneError(here + ": " + e.what());
         }
         if (j.contains("components")) {
@@ -54,15 +69,21 @@ struct Builder {
                 if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
                     throw SceneError(here + ": a component needs a \"type\"");
                 for (auto& [k, v] : cj.items())
-                    if (k != "type" && k != "fields" && k != "enabled") throw SceneError(here + ": unknown component key \"" + k + "\"");
+                    if (k != "type" && k != "fields" && k != "enabled")
+                        throw SceneError(here + ": unknown component key \"" + k + "\"");
                 std::string type = cj["type"].get<std::string>();
                 const TypeInfo* info = Registry::Get().Find(type);
                 if (!info) throw SceneError(here + ": unknown component \"" + type + "\"");
                 auto c = info->Create();
-                if (cj.contains("enabled")) { bool e = true; detail::LoadBool(e, cj["enabled"]); c->SetEnabled(e); }
+                if (cj.contains("enabled")) {
+                    bool e = true;
+                    detail::LoadBool(e, cj["enabled"]);
+                    c->SetEnabled(e);
+                }
                 go->AddComponent(c);
                 if (cj.contains("fields")) {
-                    if (!cj["fields"].is_object()) throw SceneError(here + "/" + type + ": \"fields\" must be an object");
+                    if (!cj["fields"].is_object())
+                        throw SceneError(here + "/" + type + ": \"fields\" must be an object");
                     pending.push_back({c, &cj["fields"], here + "/" + type, nullptr});
                 }
             }
@@ -90,9 +111,7 @@ struct Builder {
                     f->load(p.component.get(), v, ctx);
                 } catch (const SceneError& e) {
                     throw SceneError(p.where + "." + k + ": " + e.what());
-                } catch (const Json::exception& e) {
-                    throw SceneError(p.where + "." + k + ": " + e.what());
-                }
+                } catch (const Json::exception& e) { throw SceneError(p.where + "." + k + ": " + e.what()); }
             }
         }
     }
@@ -105,23 +124,32 @@ Ref<Material> ParseMaterial(const std::string& name, const Json& j) {
     for (auto& [k, v] : j.items()) {
         try {
             if (k == "shader") detail::LoadString(m->shader, v);
-            else if (k == "color") { Color c; detail::LoadColor(c, v); m->colors["_Color"] = c; }
-            else if (k == "texture") detail::LoadString(m->texture, v);
+            else if (k == "color") {
+                Color c;
+                detail::LoadColor(c, v);
+                m->colors["_Color"] = c;
+            } else if (k == "texture") detail::LoadString(m->texture, v);
             else if (k == "colors") {
                 if (!v.is_object()) throw SceneError("\"colors\" must be an object");
-                for (auto& [ck, cv] : v.items()) { Color c; detail::LoadColor(c, cv); m->colors[ck] = c; }
+                for (auto& [ck, cv] : v.items()) {
+                    Color c;
+                    detail::LoadColor(c, cv);
+                    m->colors[ck] = c;
+                }
             } else if (k == "floats") {
                 if (!v.is_object()) throw SceneError("\"floats\" must be an object");
-                for (auto& [fk, fv] : v.items()) { float f = 0; detail::LoadFloat(f, fv); m->floats[fk] = f; }
+                for (auto& [fk, fv] : v.items()) {
+                    float f = 0;
+                    detail::LoadFloat(f, fv);
+                    m->floats[fk] = f;
+                }
             } else if (k == "keywords") {
                 if (!v.is_array()) throw SceneError("\"keywords\" must be an array");
                 for (auto& kw : v) m->keywords.insert(kw.get<std::string>());
             } else throw SceneError("unknown key \"" + k + "\"");
         } catch (const SceneError& e) {
             throw SceneError("material \"" + name + "\": " + e.what());
-        } catch (const Json::exception& e) {
-            throw SceneError("material \"" + name + "\": " + e.what());
-        }
+        } catch (const Json::exception& e) { throw SceneError("material \"" + name + "\": " + e.what()); }
     }
     return m;
 }
@@ -144,9 +172,7 @@ void MergeIncludes(Json& j) {
         Json part;
         try {
             part = Json::parse(*text);
-        } catch (const Json::exception& e) {
-            throw SceneError(name + ": " + e.what());
-        }
+        } catch (const Json::exception& e) { throw SceneError(name + ": " + e.what()); }
         if (!part.is_object()) throw SceneError(name + ": a scene part must be a JSON object");
         for (auto& [k, v] : part.items()) {
             if (k == "materials" || k == "templates") {
@@ -220,9 +246,7 @@ std::shared_ptr<Scene> ParseScene(const std::string& text, const std::string& fi
             sb.applyFields(0, &sceneIds, nullptr, file);
         }
         return scene;
-    } catch (const SceneError& e) {
-        *error = file + ": " + e.what();
-    } catch (const Json::exception& e) {
+    } catch (const SceneError& e) { *error = file + ": " + e.what(); } catch (const Json::exception& e) {
         *error = file + ": " + e.what();
     }
     for (auto& r : built) DropStaged(*r);

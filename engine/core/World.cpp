@@ -30,7 +30,6 @@ World::~World() {
 
 World* World::Current() { return gCurrent; }
 
-
 Ref<GameObject> World::CreateObject(std::string name, GameObject* parent) {
     auto go = std::make_shared<GameObject>(std::move(name));
     go->world_ = this;
@@ -94,7 +93,10 @@ void World::goLive(GameObject& go, bool parentActive) {
         components_.push_back(c);
         ++componentsVersion_;
         if (active) {
-            if (!c->awoken_) { c->awoken_ = true; c->Awake(); }
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+            }
             if (c->enabled_ && !c->destroyed_) enableComponent(*c);
         }
     }
@@ -108,13 +110,19 @@ void World::registerComponent(const Ref<Component>& c) {
     components_.push_back(c);
     ++componentsVersion_;
     if (c->object_->activeInHierarchy()) {
-        if (!c->awoken_) { c->awoken_ = true; c->Awake(); }
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
         if (c->enabled_ && !c->destroyed_) enableComponent(*c);
     }
 }
 
 void World::enableComponent(Component& c) {
-    if (!c.awoken_) { c.awoken_ = true; c.Awake(); }
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+    }
     if (c.enabledCalled_ || c.destroyed_) return;
     c.enabledCalled_ = true;
     c.OnEnable();
@@ -252,12 +260,24 @@ void World::resumeRoutines(bool endOfFrame) {
         if (s->finished || s->stopped || !s->handle) continue;
         bool due = false;
         switch (s->wait) {
-            case WaitKind::EndOfFrame: due = endOfFrame && s->waitTick < tick_; break;
-            case WaitKind::NextFrame: due = !endOfFrame && s->waitFrame < frame; break;
-            case WaitKind::GameSeconds: due = !endOfFrame && s->waitFrame < frame && time.time >= s->until; break;
-            case WaitKind::RealSeconds: due = !endOfFrame && s->waitFrame < frame && time.realtime >= s->until; break;
-            case WaitKind::Until: due = !endOfFrame && s->waitFrame < frame && s->condition && s->condition(); break;
-            case WaitKind::None: due = !endOfFrame; break;
+            case WaitKind::EndOfFrame:
+                due = endOfFrame && s->waitTick < tick_;
+                break;
+            case WaitKind::NextFrame:
+                due = !endOfFrame && s->waitFrame < frame;
+                break;
+            case WaitKind::GameSeconds:
+                due = !endOfFrame && s->waitFrame < frame && time.time >= s->until;
+                break;
+            case WaitKind::RealSeconds:
+                due = !endOfFrame && s->waitFrame < frame && time.realtime >= s->until;
+                break;
+            case WaitKind::Until:
+                due = !endOfFrame && s->waitFrame < frame && s->condition && s->condition();
+                break;
+            case WaitKind::None:
+                due = !endOfFrame;
+                break;
         }
         if (!due || s->stopped || s->finished) continue;
         s->wait = WaitKind::None;
@@ -300,7 +320,10 @@ void World::runInvokes() {
 void World::runStarts() {
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i].get();
-        if (!c || c->started_ || c->destroyed_) { pendingStart_[i].reset(); continue; }
+        if (!c || c->started_ || c->destroyed_) {
+            pendingStart_[i].reset();
+            continue;
+        }
         if (!c->isActiveAndEnabled()) continue;  // starts once it becomes active
         c->started_ = true;
         Ref<Component> keep = std::move(pendingStart_[i]);
@@ -322,7 +345,10 @@ void World::runPresses() {
                 auto* box = ComponentCast<BoxCollider>(c.get());
                 if (!box || !box->isActiveAndEnabled()) continue;
                 float d = box->Raycast(origin, dir);
-                if (d >= 0 && d < best) { best = d; hit = &box->gameObject(); }
+                if (d >= 0 && d < best) {
+                    best = d;
+                    hit = &box->gameObject();
+                }
             }
             if (hit) targets.push_back(hit);
         }
@@ -345,10 +371,12 @@ void World::processDestroys() {
 
 void World::compact() {
     if (!dirtyComponents_) return;
-    components_.erase(std::remove_if(components_.begin(), components_.end(), [](const Ref<Component>& c) { return c->destroyed(); }),
-                      components_.end());
+    components_.erase(
+        std::remove_if(components_.begin(), components_.end(), [](const Ref<Component>& c) { return c->destroyed(); }),
+        components_.end());
     ++componentsVersion_;
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& s) { return s->finished; }), routines_.end());
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& s) { return s->finished; }),
+                    routines_.end());
     dirtyComponents_ = false;
 }
 
@@ -428,7 +456,8 @@ void World::processSceneLoad() {
     if (!p.parsed) {
         p.parsed = true;
         std::string err;
-        if (p.buildIndex < 0 || size_t(p.buildIndex) >= buildList_.size()) err = "No scene with build index " + std::to_string(p.buildIndex);
+        if (p.buildIndex < 0 || size_t(p.buildIndex) >= buildList_.size())
+            err = "No scene with build index " + std::to_string(p.buildIndex);
         else p.staged = ReadScene(*this, buildList_[size_t(p.buildIndex)], &err);
         if (!p.staged) {
             Log::Error(err);
@@ -476,7 +505,8 @@ std::optional<std::string> World::LoadSceneFile(const std::string& resourceName)
 }
 
 std::optional<std::string> World::LoadScene(int buildIndex) {
-    if (buildIndex < 0 || size_t(buildIndex) >= buildList_.size()) return "No scene with build index " + std::to_string(buildIndex);
+    if (buildIndex < 0 || size_t(buildIndex) >= buildList_.size())
+        return "No scene with build index " + std::to_string(buildIndex);
     return LoadSceneFile(buildList_[size_t(buildIndex)]);
 }
 

@@ -20,8 +20,8 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Object.h"
-#include "engine/core/Time.h"
 #include "engine/core/Registry.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -150,7 +150,7 @@ private:
     };
 
     std::vector<Ref<GameObject>> roots_;
-    std::vector<Ref<Component>> components_;   // live components in creation order
+    std::vector<Ref<Component>> components_;  // live components in creation order
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;

@@ -54,7 +54,8 @@ bool FontAtlas::Load(const std::string& path, std::string* error) {
     for (uint32_t c : cps) {
         if (c > kLast && stbtt_FindGlyphIndex(&info, int(c)) == 0) continue;
         Bitmap b{c, nullptr, 0, 0, 0, 0, 0, 0, 0};
-        b.data = stbtt_GetCodepointSDF(&info, scale, int(c), int(padding), 128, 128.0f / padding, &b.w, &b.h, &b.xoff, &b.yoff);
+        b.data = stbtt_GetCodepointSDF(&info, scale, int(c), int(padding), 128, 128.0f / padding, &b.w, &b.h, &b.xoff,
+                                       &b.yoff);
         int adv = 0, lsb = 0;
         stbtt_GetCodepointHMetrics(&info, int(c), &adv, &lsb);
         b.advance = float(adv) * scale;

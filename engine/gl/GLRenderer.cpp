@@ -23,7 +23,8 @@ GLuint Compile(GLenum type, const char* src, const char* name, std::string* erro
     if (!ok) {
         char log[2048] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        if (error) *error = std::string("shader ") + name + (type == GL_VERTEX_SHADER ? " (vertex): " : " (fragment): ") + log;
+        if (error)
+            *error = std::string("shader ") + name + (type == GL_VERTEX_SHADER ? " (vertex): " : " (fragment): ") + log;
         glDeleteShader(s);
         return 0;
     }
@@ -119,16 +120,21 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
         glBindVertexArray(m.vao);
         glGenBuffers(1, &m.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, tint)));
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, tint)));
         glGenBuffers(1, &m.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)), data.indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)), data.indices.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         for (GLuint i = 3; i <= 8; ++i) {
             glEnableVertexAttribArray(i);
@@ -156,8 +162,8 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
     glGenBuffers(1, &uiVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     const GLsizei us = sizeof(UIVertex);
-    const size_t offs[] = {offsetof(UIVertex, x), offsetof(UIVertex, u), offsetof(UIVertex, c), offsetof(UIVertex, c2),
-                           offsetof(UIVertex, c3), offsetof(UIVertex, p)};
+    const size_t offs[] = {offsetof(UIVertex, x),  offsetof(UIVertex, u),  offsetof(UIVertex, c),
+                           offsetof(UIVertex, c2), offsetof(UIVertex, c3), offsetof(UIVertex, p)};
     const GLint sizes[] = {2, 2, 4, 4, 4, 4};
     for (GLuint i = 0; i < 6; ++i) {
         glEnableVertexAttribArray(i);
@@ -207,7 +213,8 @@ void GLRenderer::CreateTarget(RenderTexture& rt) {
     if (rt.depth > 0) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, rt.depth > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, rt.width, rt.height);
+        glRenderbufferStorage(GL_RENDERBUFFER, rt.depth > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, rt.width,
+                              rt.height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)

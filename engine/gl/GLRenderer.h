@@ -55,9 +55,8 @@ protected:
 private:
     struct Program {
         GLuint id = 0;
-        GLint viewProj = -1, model = -1, lightDir = -1, camPos = -1, unlit = -1, bloom = -1, texel = -1,
-              glowTexel = -1, taps = -1, intensity = -1, screen = -1, spread = -1, mainTex = -1, glowMap = -1,
-              font = -1;
+        GLint viewProj = -1, model = -1, lightDir = -1, camPos = -1, unlit = -1, bloom = -1, texel = -1, glowTexel = -1,
+              taps = -1, intensity = -1, screen = -1, spread = -1, mainTex = -1, glowMap = -1, font = -1;
     };
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
@@ -68,7 +67,7 @@ private:
         GLuint fbo = 0, tex = 0, depth = 0;
     };
     struct DrawItem {
-        int key;  // blend * 256 + mesh
+        int key;         // blend * 256 + mesh
         float inst[24];  // model (16), colour (4), emission (4)
     };
     struct TrailHistory {
@@ -78,8 +77,13 @@ private:
         int count = 0;
         long seenFrame = 0;
     };
-    struct FxVertex { float x, y, z, u, v, r, g, b, a, kind; };
-    struct UIVertex { float x, y, u, v; float c[4], c2[4], c3[4], p[4]; };
+    struct FxVertex {
+        float x, y, z, u, v, r, g, b, a, kind;
+    };
+    struct UIVertex {
+        float x, y, u, v;
+        float c[4], c2[4], c3[4], p[4];
+    };
 
     bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name, std::string* error);
     int MeshIndex(const std::string& name);

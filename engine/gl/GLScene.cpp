@@ -92,7 +92,8 @@ void GLRenderer::AddParticles(const ParticleSystem& ps, const Mat4& m, double no
     const uint32_t seed = uint32_t(ps.playCount()) * 7919u;
     for (int i = 0; i < n; ++i) {
         double age = since;
-        if (ps.loop) age = std::fmod(since + double(i) * double(std::max(ps.duration, 0.05f)) / double(n), double(ps.lifetime));
+        if (ps.loop)
+            age = std::fmod(since + double(i) * double(std::max(ps.duration, 0.05f)) / double(n), double(ps.lifetime));
         if (age < 0 || age > ps.lifetime) continue;
         uint32_t h = seed + uint32_t(i) * 97u;
         float u = Hash01(h), v = Hash01(h + 1), sp = 0.45f + 0.55f * Hash01(h + 2);
@@ -125,7 +126,8 @@ void GLRenderer::AddTrail(const TrailRenderer& tr, Vec3 pos, double now, long fr
         }
     h.count = keep;
     if (h.count > 0 && (pos - h.pts[size_t(h.count - 1)]).length() > 3.0f) h.count = 0;  // teleported
-    if (h.count == 0 || (pos - h.pts[size_t(h.count - 1)]).length() > 0.06f || now - h.times[size_t(h.count - 1)] > 0.05) {
+    if (h.count == 0 || (pos - h.pts[size_t(h.count - 1)]).length() > 0.06f ||
+        now - h.times[size_t(h.count - 1)] > 0.05) {
         if (h.count == TrailHistory::kMax) {
             std::move(h.pts.begin() + 1, h.pts.end(), h.pts.begin());
             std::move(h.times.begin() + 1, h.times.end(), h.times.begin());
@@ -143,7 +145,8 @@ void GLRenderer::AddTrail(const TrailRenderer& tr, Vec3 pos, double now, long fr
         Vec3 tangent = (b - a).normalized();
         Vec3 view = (camPos_ - h.pts[size_t(i)]).normalized();
         float fade = 1 - float((now - h.times[size_t(i)]) / life);
-        return std::pair{Cross(tangent, view).normalized() * (tr.width * 0.5f * std::max(0.0f, fade)), std::max(0.0f, fade)};
+        return std::pair{Cross(tangent, view).normalized() * (tr.width * 0.5f * std::max(0.0f, fade)),
+                         std::max(0.0f, fade)};
     };
     for (int i = 0; i + 1 < h.count; ++i) {
         auto [s0, f0] = side(i);
@@ -177,7 +180,8 @@ void GLRenderer::Walk(World& w, GameObject& go, const Mat4& parent, float dt) {
         if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) AddMeshItem(*mr, world);
         else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) AddSprite(*sr, world);
         else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) AddParticles(*ps, world, w.time.time);
-        else if (auto* tr = dynamic_cast<TrailRenderer*>(comp)) AddTrail(*tr, {world.m[12], world.m[13], world.m[14]}, w.time.time, frameNo_);
+        else if (auto* tr = dynamic_cast<TrailRenderer*>(comp))
+            AddTrail(*tr, {world.m[12], world.m[13], world.m[14]}, w.time.time, frameNo_);
     }
     for (auto& ch : go.children()) Walk(w, *ch, world, dt);
 }

@@ -36,8 +36,14 @@ void GLRenderer::UIShape(const UIBox& b, Color c, int mode, float radius, float 
         o.y = ctr.y + sy * ey;
         o.u = sx * ex;
         o.v = sy * ey;
-        o.c[0] = c.r; o.c[1] = c.g; o.c[2] = c.b; o.c[3] = c.a;
-        o.p[0] = float(mode); o.p[1] = hx; o.p[2] = hy; o.p[3] = radius;
+        o.c[0] = c.r;
+        o.c[1] = c.g;
+        o.c[2] = c.b;
+        o.c[3] = c.a;
+        o.p[0] = float(mode);
+        o.p[1] = hx;
+        o.p[2] = hy;
+        o.p[3] = radius;
         return o;
     };
     UIVertex a = v(-1, -1), bb = v(1, -1), cc = v(1, 1), d = v(-1, 1);
@@ -52,7 +58,8 @@ void GLRenderer::UIText(const Text& t, const UIBox& box, float k, float alpha, f
     bool hasOutline = false, hasGlow = false;
     Color outline = MatColor(fm, "_OutlineColor", Color{0, 0, 0, 0}, &hasOutline);
     Color glow = MatColor(fm, "_GlowColor", Color{0, 0, 0, 0}, &hasGlow);
-    float outlineWidth = fm && fm->floats.count("_OutlineWidth") ? fm->GetFloat("_OutlineWidth") : (hasOutline ? 0.18f : 0.0f);
+    float outlineWidth =
+        fm && fm->floats.count("_OutlineWidth") ? fm->GetFloat("_OutlineWidth") : (hasOutline ? 0.18f : 0.0f);
     outline.a *= alpha;
     glow.a *= alpha * 0.7f;
 
@@ -75,7 +82,8 @@ void GLRenderer::UIText(const Text& t, const UIBox& box, float k, float alpha, f
     if (widest * scale > box.width() && widest > 0) scale = box.width() / widest;
     const float lineH = (font_.ascent - font_.descent) * 1.1f * scale;
     const float blockH = lineH * float(lines);
-    float baseline = box.center().y + blockH * 0.5f - font_.ascent * scale - (lineH - (font_.ascent - font_.descent) * scale) * 0.5f;
+    float baseline =
+        box.center().y + blockH * 0.5f - font_.ascent * scale - (lineH - (font_.ascent - font_.descent) * scale) * 0.5f;
     const float atlasPerPixel = 1.0f / scale;
     const float outlineAtlas = std::clamp(outlineWidth, 0.0f, 1.0f) * font_.padding;
     const float glowAtlas = glow.a > 0.002f ? font_.padding : 0.0f;
@@ -96,10 +104,22 @@ void GLRenderer::UIText(const Text& t, const UIBox& box, float k, float alpha, f
                     o.y = baseline + gy * scale;
                     o.u = u;
                     o.v = vv;
-                    o.c[0] = face.r; o.c[1] = face.g; o.c[2] = face.b; o.c[3] = face.a;
-                    o.c2[0] = outline.r; o.c2[1] = outline.g; o.c2[2] = outline.b; o.c2[3] = outline.a;
-                    o.c3[0] = glow.r; o.c3[1] = glow.g; o.c3[2] = glow.b; o.c3[3] = glow.a;
-                    o.p[0] = float(kText); o.p[1] = atlasPerPixel; o.p[2] = outlineAtlas; o.p[3] = glowAtlas;
+                    o.c[0] = face.r;
+                    o.c[1] = face.g;
+                    o.c[2] = face.b;
+                    o.c[3] = face.a;
+                    o.c2[0] = outline.r;
+                    o.c2[1] = outline.g;
+                    o.c2[2] = outline.b;
+                    o.c2[3] = outline.a;
+                    o.c3[0] = glow.r;
+                    o.c3[1] = glow.g;
+                    o.c3[2] = glow.b;
+                    o.c3[3] = glow.a;
+                    o.p[0] = float(kText);
+                    o.p[1] = atlasPerPixel;
+                    o.p[2] = outlineAtlas;
+                    o.p[3] = glowAtlas;
                     return o;
                 };
                 UIVertex a = v(g.x0, g.y0, g.u0, g.v0), b = v(g.x1, g.y0, g.u1, g.v0), c = v(g.x1, g.y1, g.u1, g.v1),
@@ -148,7 +168,8 @@ void GLRenderer::DrawUI(World& w) {
                 else if (s == "Brush") mode = kBrush;
                 else if (s == "RoundedRect" && radius <= 0) radius = std::min(b.width(), b.height()) * 0.25f;
                 if (v.go->GetComponent<Button>() && mode == kRect)
-                    UIShape({b.x0, b.y0 - 4 * v.k, b.x1, b.y1 - 4 * v.k}, Color{0, 0, 0, 0.16f * c.a}, kShadow, radius, 14);
+                    UIShape({b.x0, b.y0 - 4 * v.k, b.x1, b.y1 - 4 * v.k}, Color{0, 0, 0, 0.16f * c.a}, kShadow, radius,
+                            14);
                 UIShape(b, c, mode, radius);
             } else if (auto* txt = dynamic_cast<Text*>(comp.get())) {
                 UIText(*txt, box, v.k, v.alpha, v.scale);

@@ -12,10 +12,18 @@ struct Mat4 {
     static Mat4 TRS(Vec3 t, Quat r, Vec3 s) {
         Mat4 o;
         Vec3 cx = r * Vec3{s.x, 0, 0}, cy = r * Vec3{0, s.y, 0}, cz = r * Vec3{0, 0, s.z};
-        o.m[0] = cx.x; o.m[1] = cx.y; o.m[2] = cx.z;
-        o.m[4] = cy.x; o.m[5] = cy.y; o.m[6] = cy.z;
-        o.m[8] = cz.x; o.m[9] = cz.y; o.m[10] = cz.z;
-        o.m[12] = t.x; o.m[13] = t.y; o.m[14] = t.z;
+        o.m[0] = cx.x;
+        o.m[1] = cx.y;
+        o.m[2] = cx.z;
+        o.m[4] = cy.x;
+        o.m[5] = cy.y;
+        o.m[6] = cy.z;
+        o.m[8] = cz.x;
+        o.m[9] = cz.y;
+        o.m[10] = cz.z;
+        o.m[12] = t.x;
+        o.m[13] = t.y;
+        o.m[14] = t.z;
         return o;
     }
     Mat4 operator*(const Mat4& b) const {
@@ -49,11 +57,19 @@ inline Mat4 ViewProjection(Vec3 pos, Quat rot, float fovDeg, float aspect, float
     Quat inv = rot.inverse();
     Vec3 ax = inv * Vec3{1, 0, 0}, ay = inv * Vec3{0, 1, 0}, az = inv * Vec3{0, 0, 1};
     Mat4 v;
-    v.m[0] = ax.x; v.m[1] = ax.y; v.m[2] = ax.z;
-    v.m[4] = ay.x; v.m[5] = ay.y; v.m[6] = ay.z;
-    v.m[8] = az.x; v.m[9] = az.y; v.m[10] = az.z;
+    v.m[0] = ax.x;
+    v.m[1] = ax.y;
+    v.m[2] = ax.z;
+    v.m[4] = ay.x;
+    v.m[5] = ay.y;
+    v.m[6] = ay.z;
+    v.m[8] = az.x;
+    v.m[9] = az.y;
+    v.m[10] = az.z;
     Vec3 tp = inv * pos;
-    v.m[12] = -tp.x; v.m[13] = -tp.y; v.m[14] = -tp.z;
+    v.m[12] = -tp.x;
+    v.m[13] = -tp.y;
+    v.m[14] = -tp.z;
     return p * v;
 }
 

@@ -58,7 +58,8 @@ void RoundedBox(MeshData& m, Vec3 half, float r, Vec3 centre, int k = 3) {
             int nu = int(us.size()), nv = int(vs.size());
             for (int j = 0; j + 1 < nv; ++j)
                 for (int i = 0; i + 1 < nu; ++i) {
-                    uint16_t a = uint16_t(base + j * nu + i), b = uint16_t(a + 1), c = uint16_t(a + nu), d = uint16_t(c + 1);
+                    uint16_t a = uint16_t(base + j * nu + i), b = uint16_t(a + 1), c = uint16_t(a + nu),
+                             d = uint16_t(c + 1);
                     AddTri(m, a, b, d);
                     AddTri(m, a, d, c);
                 }
@@ -137,10 +138,22 @@ MeshData BuildMesh(std::string_view name) {
         RoundedBox(m, {0.46f, 0.225f, 0.46f}, 0.09f, {0, 0.2f - 0.225f, 0});
     } else if (name == "Lamp") {
         // A faceted crystal bulb; the facets show its spin.
-        Lathe(m, {{0.0f, -0.32f}, {0.14f, -0.3f}, {0.27f, -0.16f}, {0.3f, 0.0f}, {0.22f, 0.2f}, {0.1f, 0.3f}, {0.0f, 0.33f}}, 8, true);
+        Lathe(
+            m,
+            {{0.0f, -0.32f}, {0.14f, -0.3f}, {0.27f, -0.16f}, {0.3f, 0.0f}, {0.22f, 0.2f}, {0.1f, 0.3f}, {0.0f, 0.33f}},
+            8, true);
     } else if (name == "LampBase") {
-        Lathe(m, {{0.0f, -0.35f}, {0.26f, -0.35f}, {0.26f, -0.3f}, {0.12f, -0.26f}, {0.08f, 0.0f}, {0.08f, 0.05f},
-                  {0.17f, 0.09f}, {0.17f, 0.13f}, {0.0f, 0.13f}}, 20, false);
+        Lathe(m,
+              {{0.0f, -0.35f},
+               {0.26f, -0.35f},
+               {0.26f, -0.3f},
+               {0.12f, -0.26f},
+               {0.08f, 0.0f},
+               {0.08f, 0.05f},
+               {0.17f, 0.09f},
+               {0.17f, 0.13f},
+               {0.0f, 0.13f}},
+              20, false);
     } else if (name == "Ball") {
         Sphere(m, 0.5f, {}, 16, 24, true);
     } else if (name == "Sphere") {

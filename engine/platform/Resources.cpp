@@ -40,7 +40,9 @@ bool PlainName(std::string_view name) {
 
 void Resources::SetRoot(std::string dir) { State().root = std::move(dir); }
 const std::string& Resources::Root() { return State().root; }
-void Resources::SetOverride(std::string prefix, std::string dir) { State().overrides[std::move(prefix)] = std::move(dir); }
+void Resources::SetOverride(std::string prefix, std::string dir) {
+    State().overrides[std::move(prefix)] = std::move(dir);
+}
 void Resources::ClearOverrides() { State().overrides.clear(); }
 
 std::optional<std::string> Resources::PathOf(std::string_view name) {
@@ -74,7 +76,8 @@ const std::string& Paths::DataFolder() {
     auto& s = State();
     if (s.dataFolder.empty()) {
         if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) s.dataFolder = std::string(xdg) + "/lamplight";
-        else if (const char* home = std::getenv("HOME"); home && *home) s.dataFolder = std::string(home) + "/.local/share/lamplight";
+        else if (const char* home = std::getenv("HOME"); home && *home)
+            s.dataFolder = std::string(home) + "/.local/share/lamplight";
         else s.dataFolder = "./lamplight-data";
     }
     return s.dataFolder;

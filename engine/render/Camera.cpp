@@ -14,7 +14,8 @@ float Camera::aspect() const {
 
 Vec2 Camera::ScreenToViewportPoint(Vec2 p) const {
     auto& w = world();
-    return {w.screenWidth > 0 ? p.x / float(w.screenWidth) : 0.0f, w.screenHeight > 0 ? p.y / float(w.screenHeight) : 0.0f};
+    return {w.screenWidth > 0 ? p.x / float(w.screenWidth) : 0.0f,
+            w.screenHeight > 0 ? p.y / float(w.screenHeight) : 0.0f};
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 p) const {
@@ -42,13 +43,14 @@ void Camera::AddCommandBuffer(CameraEvent, const Ref<CommandBuffer>& buf) {
     if (buf) beforeLighting_.push_back(buf);
 }
 
-void Camera::RemoveCommandBuffer(CameraEvent, const Ref<CommandBuffer>& buf) {
-    std::erase(beforeLighting_, buf);
-}
+void Camera::RemoveCommandBuffer(CameraEvent, const Ref<CommandBuffer>& buf) { std::erase(beforeLighting_, buf); }
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
-    t.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip)
-        .field("farClip", &Camera::farClip).field("clearColor", &Camera::clearColor).field("isMain", &Camera::isMain);
+    t.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip)
+        .field("clearColor", &Camera::clearColor)
+        .field("isMain", &Camera::isMain);
 }
 
 float BoxCollider::Raycast(Vec3 origin, Vec3 dir) const {
@@ -56,7 +58,10 @@ float BoxCollider::Raycast(Vec3 origin, Vec3 dir) const {
     auto& go = gameObject();
     Quat inv = go.rotation().inverse();
     Vec3 s = go.lossyScale();
-    auto toLocal = [&](Vec3 v) { Vec3 r = inv * v; return Vec3{r.x / s.x, r.y / s.y, r.z / s.z}; };
+    auto toLocal = [&](Vec3 v) {
+        Vec3 r = inv * v;
+        return Vec3{r.x / s.x, r.y / s.y, r.z / s.z};
+    };
     Vec3 o = toLocal(origin - go.position()) - center;
     Vec3 d = toLocal(dir);
     float tmin = -1e30f, tmax = 1e30f;

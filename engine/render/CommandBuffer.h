@@ -16,12 +16,29 @@ class MeshRenderer;
 
 class CommandBuffer {
 public:
-    struct GetTemporaryRTCmd { int id; int width, height, depth; FilterMode filter; };
-    struct SetRenderTargetCmd { int id; };
-    struct ClearRenderTargetCmd { bool depth, color; Color c; };
-    struct DrawRendererCmd { std::weak_ptr<MeshRenderer> renderer; Ref<Material> material; int submesh, pass; };
-    struct SetGlobalTextureCmd { int nameId; int id; };
-    using Command = std::variant<GetTemporaryRTCmd, SetRenderTargetCmd, ClearRenderTargetCmd, DrawRendererCmd, SetGlobalTextureCmd>;
+    struct GetTemporaryRTCmd {
+        int id;
+        int width, height, depth;
+        FilterMode filter;
+    };
+    struct SetRenderTargetCmd {
+        int id;
+    };
+    struct ClearRenderTargetCmd {
+        bool depth, color;
+        Color c;
+    };
+    struct DrawRendererCmd {
+        std::weak_ptr<MeshRenderer> renderer;
+        Ref<Material> material;
+        int submesh, pass;
+    };
+    struct SetGlobalTextureCmd {
+        int nameId;
+        int id;
+    };
+    using Command =
+        std::variant<GetTemporaryRTCmd, SetRenderTargetCmd, ClearRenderTargetCmd, DrawRendererCmd, SetGlobalTextureCmd>;
 
     std::string name;
 
@@ -30,7 +47,9 @@ public:
         commands_.push_back(GetTemporaryRTCmd{id, width, height, depth, filter});
     }
     void SetRenderTarget(int id) { commands_.push_back(SetRenderTargetCmd{id}); }
-    void ClearRenderTarget(bool depth, bool color, Color c) { commands_.push_back(ClearRenderTargetCmd{depth, color, c}); }
+    void ClearRenderTarget(bool depth, bool color, Color c) {
+        commands_.push_back(ClearRenderTargetCmd{depth, color, c});
+    }
     // The buffer keeps the material alive; the renderer is followed weakly and skipped once gone.
     void DrawRenderer(const Ref<MeshRenderer>& r, Ref<Material> m, int submesh = 0, int pass = -1) {
         commands_.push_back(DrawRendererCmd{r, std::move(m), submesh, pass});
@@ -39,7 +58,10 @@ public:
     void Clear() { commands_.clear(); }
     void Reserve(size_t commands) { commands_.reserve(commands); }
     // Drops the commands and the materials they hold.
-    void Release() { commands_.clear(); commands_.shrink_to_fit(); }
+    void Release() {
+        commands_.clear();
+        commands_.shrink_to_fit();
+    }
     const std::vector<Command>& commands() const { return commands_; }
 
 private:

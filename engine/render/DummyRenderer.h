@@ -27,7 +27,10 @@ public:
     void SetGlobalTexture(int nameId, RenderTexture* rt) override;
     void Blit(RenderTexture* src, RenderTexture* dst, const Material* m, int pass) override;
     void DrawScene(World&, const Camera&, int, int) override { ops.push_back({Op::Scene}); }
-    void DrawUI(World&) override { ops.push_back({Op::UI}); ++frames; }
+    void DrawUI(World&) override {
+        ops.push_back({Op::UI});
+        ++frames;
+    }
     size_t poolSize() const { return pool_.size(); }
 };
 

@@ -19,10 +19,14 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
-    t.field("startColor", &ParticleSystem::startColor).field("duration", &ParticleSystem::duration)
-        .field("burst", &ParticleSystem::burst).field("startSpeed", &ParticleSystem::startSpeed)
-        .field("startSize", &ParticleSystem::startSize).field("lifetime", &ParticleSystem::lifetime)
-        .field("gravity", &ParticleSystem::gravity).field("loop", &ParticleSystem::loop)
+    t.field("startColor", &ParticleSystem::startColor)
+        .field("duration", &ParticleSystem::duration)
+        .field("burst", &ParticleSystem::burst)
+        .field("startSpeed", &ParticleSystem::startSpeed)
+        .field("startSize", &ParticleSystem::startSize)
+        .field("lifetime", &ParticleSystem::lifetime)
+        .field("gravity", &ParticleSystem::gravity)
+        .field("loop", &ParticleSystem::loop)
         .field("playOnAwake", &ParticleSystem::playOnAwake);
 }
 
@@ -32,7 +36,8 @@ Material& TrailRenderer::material() {
 }
 
 void TrailRenderer::Reflect(TypeBuilder<TrailRenderer>& t) {
-    t.field("material", &TrailRenderer::sharedMaterial).field("time", &TrailRenderer::time)
+    t.field("material", &TrailRenderer::sharedMaterial)
+        .field("time", &TrailRenderer::time)
         .field("width", &TrailRenderer::width);
 }
 

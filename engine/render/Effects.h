@@ -10,7 +10,7 @@ class ParticleSystem : public Component {
 public:
     Color startColor{1, 1, 1, 1};
     float duration = 1.0f;
-    int burst = 20;          // particles emitted by Play()
+    int burst = 20;  // particles emitted by Play()
     float startSpeed = 2.0f;
     float startSize = 0.15f;
     float lifetime = 0.8f;
@@ -20,7 +20,10 @@ public:
 
     void Play();
     void Stop() { playing_ = false; }
-    void Clear() { clearCount_++; playing_ = false; }
+    void Clear() {
+        clearCount_++;
+        playing_ = false;
+    }
     bool isPlaying() const { return playing_; }
     int playCount() const { return playCount_; }
     int clearCount() const { return clearCount_; }
@@ -38,7 +41,7 @@ private:
 class TrailRenderer : public Component {
 public:
     Ref<Material> sharedMaterial;
-    float time = 0.4f;   // seconds a point of the trail lives
+    float time = 0.4f;  // seconds a point of the trail lives
     float width = 0.3f;
     Material& material();
     const Material* drawMaterial() const { return instance_ ? instance_.get() : sharedMaterial.get(); }

@@ -34,7 +34,8 @@ void FrameRenderer::Render(World& w, RenderBackend& b, const FrameSettings& s) {
     size_t effectCount = 0;
     if (s.imageEffects)
         for (auto& c : cam->gameObject().components())
-            if (auto* e = dynamic_cast<ImageEffect*>(c.get()); e && c->isActiveAndEnabled() && effectCount < effects.size())
+            if (auto* e = dynamic_cast<ImageEffect*>(c.get());
+                e && c->isActiveAndEnabled() && effectCount < effects.size())
                 effects[effectCount++] = e;
 
     targets_.allocated.clear();

@@ -66,8 +66,8 @@ void RenderTexture::ReleaseTemporary(RenderTexture* rt) { Graphics::Current().Re
 
 const Shader* Shader::Find(const std::string& name) {
     static const Shader shaders[] = {
-        {"Custom/Lit", 1}, {"Custom/Unlit", 1}, {"Custom/Emission", 1}, {"Custom/Bloom", 4}, {"Custom/Sprite", 1},
-        {"Custom/Font", 1},
+        {"Custom/Lit", 1},   {"Custom/Unlit", 1},  {"Custom/Emission", 1},
+        {"Custom/Bloom", 4}, {"Custom/Sprite", 1}, {"Custom/Font", 1},
     };
     for (auto& s : shaders)
         if (s.name == name) return &s;

@@ -26,8 +26,7 @@ struct RenderTexture {
     bool inUse = false;
 
     // A target from the current backend's pool; give it back with ReleaseTemporary.
-    static RenderTexture* GetTemporary(int width, int height, int depth = 0,
-                                       FilterMode filter = FilterMode::Bilinear);
+    static RenderTexture* GetTemporary(int width, int height, int depth = 0, FilterMode filter = FilterMode::Bilinear);
     static void ReleaseTemporary(RenderTexture* rt);
 };
 

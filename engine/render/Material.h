@@ -22,11 +22,23 @@ public:
     Color color() const { return GetColor("_Color"); }
     void SetColor(Color c) { SetColor("_Color", c); }
     Color GetColor(const std::string& prop) const;
-    void SetColor(const std::string& prop, Color c) { colors[prop] = c; ++version; }
+    void SetColor(const std::string& prop, Color c) {
+        colors[prop] = c;
+        ++version;
+    }
     float GetFloat(const std::string& prop) const;
-    void SetFloat(const std::string& prop, float f) { floats[prop] = f; ++version; }
-    void EnableKeyword(const std::string& k) { keywords.insert(k); ++version; }
-    void DisableKeyword(const std::string& k) { keywords.erase(k); ++version; }
+    void SetFloat(const std::string& prop, float f) {
+        floats[prop] = f;
+        ++version;
+    }
+    void EnableKeyword(const std::string& k) {
+        keywords.insert(k);
+        ++version;
+    }
+    void DisableKeyword(const std::string& k) {
+        keywords.erase(k);
+        ++version;
+    }
     bool IsKeywordEnabled(const std::string& k) const { return keywords.count(k) != 0; }
     std::shared_ptr<Material> Clone() const;
     unsigned version = 0;  // bumped on every change, for renderers that cache state

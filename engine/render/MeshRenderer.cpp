@@ -8,13 +8,16 @@ Material& MeshRenderer::material() {
 }
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
-    t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::sharedMaterial)
+    t.field("mesh", &MeshRenderer::mesh)
+        .field("material", &MeshRenderer::sharedMaterial)
         .field("castShadows", &MeshRenderer::castShadows);
 }
 
 void SpriteRenderer::Reflect(TypeBuilder<SpriteRenderer>& t) {
-    t.field("color", &SpriteRenderer::color).field("sprite", &SpriteRenderer::sprite)
-        .field("size", &SpriteRenderer::size).field("sortingOrder", &SpriteRenderer::sortingOrder);
+    t.field("color", &SpriteRenderer::color)
+        .field("sprite", &SpriteRenderer::sprite)
+        .field("size", &SpriteRenderer::size)
+        .field("sortingOrder", &SpriteRenderer::sortingOrder);
 }
 
 }  // namespace engine

@@ -8,7 +8,7 @@ namespace engine {
 
 class MeshRenderer : public Component {
 public:
-    std::string mesh;            // "Tile", "Lamp", "Ball", "Cube", ...
+    std::string mesh;  // "Tile", "Lamp", "Ball", "Cube", ...
     Ref<Material> sharedMaterial;
     bool castShadows = true;
 

@@ -15,7 +15,8 @@ float Blend(Animator& a, const char* param, float dt, float seconds, bool absent
     float target = (it == a.bools().end() ? absent : it->second) ? 1.0f : 0.0f;
     if (a.motionBlend < 0) a.motionBlend = target;
     float step = seconds > 0 ? dt / seconds : 1.0f;
-    a.motionBlend = target > a.motionBlend ? std::min(target, a.motionBlend + step) : std::max(target, a.motionBlend - step);
+    a.motionBlend =
+        target > a.motionBlend ? std::min(target, a.motionBlend + step) : std::max(target, a.motionBlend - step);
     return a.motionBlend;
 }
 

@@ -13,8 +13,8 @@ namespace engine {
 class Animator;
 
 struct Motion3D {
-    Vec3 offset{};         // local translation added to the object's pose
-    Vec3 scale{1, 1, 1};   // extra local scale
+    Vec3 offset{};          // local translation added to the object's pose
+    Vec3 scale{1, 1, 1};    // extra local scale
     float rollDegrees = 0;  // about the object's local x axis
 };
 

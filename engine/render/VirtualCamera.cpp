@@ -69,8 +69,10 @@ void VirtualCamera::LateUpdate() {
 }
 
 void VirtualCamera::Reflect(TypeBuilder<VirtualCamera>& t) {
-    t.field("follow", &VirtualCamera::follow).field("camera", &VirtualCamera::camera)
-        .field("margin", &VirtualCamera::margin).field("damping", &VirtualCamera::damping);
+    t.field("follow", &VirtualCamera::follow)
+        .field("camera", &VirtualCamera::camera)
+        .field("margin", &VirtualCamera::margin)
+        .field("damping", &VirtualCamera::damping);
 }
 
 }  // namespace engine

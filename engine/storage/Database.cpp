@@ -138,8 +138,8 @@ std::optional<std::string> Database::CheckAndPrepare() {
         return std::string("settings: ") + sqlite3_errmsg(db_);
     if (appId == 0 || version < schema_.version) {
         std::string sql = "BEGIN IMMEDIATE;" + schema_.createSql +
-                          ";PRAGMA application_id=" + std::to_string(schema_.applicationId) +
-                          ";PRAGMA user_version=" + std::to_string(schema_.version) + ";COMMIT";
+            ";PRAGMA application_id=" + std::to_string(schema_.applicationId) +
+            ";PRAGMA user_version=" + std::to_string(schema_.version) + ";COMMIT";
         if (!Exec(sql, "create tables")) {
             std::string message = sqlite3_errmsg(db_);
             if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -252,7 +252,8 @@ Database::Statement& Database::Statement::Bind(int index, std::string_view text)
 Database::Statement& Database::Statement::Bind(int index, const std::vector<uint8_t>& blob) {
     // A zero-length blob needs a non-null pointer, or SQLite binds NULL.
     static const uint8_t kEmpty = 0;
-    if (stmt_) sqlite3_bind_blob(stmt_, index, blob.empty() ? &kEmpty : blob.data(), int(blob.size()), SQLITE_TRANSIENT);
+    if (stmt_)
+        sqlite3_bind_blob(stmt_, index, blob.empty() ? &kEmpty : blob.data(), int(blob.size()), SQLITE_TRANSIENT);
     return *this;
 }
 Database::Statement& Database::Statement::Bind(int index, int64_t value) {
@@ -274,8 +275,7 @@ bool Database::Statement::Step() {
 }
 
 bool Database::Statement::Run() {
-    while (Step()) {
-    }
+    while (Step()) {}
     return !failed_;
 }
 

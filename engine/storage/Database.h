@@ -16,10 +16,10 @@ struct sqlite3_stmt;
 namespace engine {
 
 struct DatabaseSchema {
-    std::string label;        // "save store", "preferences": names the store in log lines
-    int32_t applicationId;    // tags our files so a foreign database is not taken for ours
-    int32_t version;          // a file of a newer version is kept aside, not misread
-    std::string createSql;    // CREATE TABLE IF NOT EXISTS ... for every table
+    std::string label;      // "save store", "preferences": names the store in log lines
+    int32_t applicationId;  // tags our files so a foreign database is not taken for ours
+    int32_t version;        // a file of a newer version is kept aside, not misread
+    std::string createSql;  // CREATE TABLE IF NOT EXISTS ... for every table
 };
 
 class Database {

@@ -15,8 +15,9 @@ DatabaseSchema PreferencesSchema() {
     return {.label = "preferences",
             .applicationId = kPreferencesId,
             .version = 1,
-            .createSql = "CREATE TABLE IF NOT EXISTS preferences("
-                         "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID"};
+            .createSql =
+                "CREATE TABLE IF NOT EXISTS preferences("
+                "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID"};
 }
 
 std::unique_ptr<Preferences>& DefaultSlot() {
@@ -54,8 +55,10 @@ int32_t Preferences::GetInt(std::string_view key, int32_t defaultValue) {
 
 bool Preferences::SetInt(std::string_view key, int32_t value) {
     bool saved = db_.Write([&](Database& db) {
-        return db.Prepare("INSERT INTO preferences(key, value) VALUES(?1, ?2) "
-                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+        return db
+            .Prepare(
+                "INSERT INTO preferences(key, value) VALUES(?1, ?2) "
+                "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
             .Bind(1, key)
             .Bind(2, int64_t(value))
             .Run();

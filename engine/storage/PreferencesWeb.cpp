@@ -16,7 +16,8 @@ std::optional<int32_t> ParseInt32(const std::string& text) {
     errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    if (errno != 0 || *end != '\0' || v < std::numeric_limits<int32_t>::min() ||
+        v > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     return int32_t(v);
 }

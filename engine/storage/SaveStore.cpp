@@ -11,11 +11,12 @@ DatabaseSchema SaveSchema() {
     return {.label = "save store",
             .applicationId = kSaveStoreId,
             .version = 1,
-            .createSql = "CREATE TABLE IF NOT EXISTS save_values("
-                         "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, data BLOB NOT NULL) WITHOUT ROWID;"
-                         "CREATE TABLE IF NOT EXISTS damaged_values("
-                         "id INTEGER PRIMARY KEY, key TEXT NOT NULL, type TEXT, data BLOB, reason TEXT NOT NULL,"
-                         " noted_at TEXT NOT NULL DEFAULT (datetime('now')))"};
+            .createSql =
+                "CREATE TABLE IF NOT EXISTS save_values("
+                "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, data BLOB NOT NULL) WITHOUT ROWID;"
+                "CREATE TABLE IF NOT EXISTS damaged_values("
+                "id INTEGER PRIMARY KEY, key TEXT NOT NULL, type TEXT, data BLOB, reason TEXT NOT NULL,"
+                " noted_at TEXT NOT NULL DEFAULT (datetime('now')))"};
 }
 
 class BoolAdapter final : public SaveAdapter<bool> {
@@ -74,8 +75,8 @@ bool SaveStore::Register(std::type_index type, std::string name, std::unique_ptr
 const SaveStore::Registration* SaveStore::Find(std::type_index type, std::string_view key) const {
     auto it = adapters_.find(type);
     if (it != adapters_.end()) return &it->second;
-    Log::Error("save store " + Path() + ": no adapter registered for the value of " + Quoted(key) + " (" +
-               type.name() + ")");
+    Log::Error("save store " + Path() + ": no adapter registered for the value of " + Quoted(key) + " (" + type.name() +
+               ")");
     return nullptr;
 }
 
@@ -92,8 +93,10 @@ bool SaveStore::Exists(std::string_view key) {
 
 bool SaveStore::Store(std::string_view key, const std::string& typeName, const SaveBlob& blob) {
     bool saved = db_.Write([&](Database& db) {
-        return db.Prepare("INSERT INTO save_values(key, type, data) VALUES(?1, ?2, ?3) "
-                          "ON CONFLICT(key) DO UPDATE SET type = excluded.type, data = excluded.data")
+        return db
+            .Prepare(
+                "INSERT INTO save_values(key, type, data) VALUES(?1, ?2, ?3) "
+                "ON CONFLICT(key) DO UPDATE SET type = excluded.type, data = excluded.data")
             .Bind(1, key)
             .Bind(2, typeName)
             .Bind(3, blob)
@@ -125,12 +128,13 @@ bool SaveStore::TypeMatches(std::string_view key, const StoredValue& stored, con
 #ifndef __EMSCRIPTEN__
 void SaveStore::SetValueAside(std::string_view key, std::string_view reason) {
     bool kept = db_.Write([&](Database& db) {
-        return db.Prepare("INSERT INTO damaged_values(key, type, data, reason) "
-                          "SELECT key, type, data, ?2 FROM save_values WHERE key = ?1")
+        return db.Prepare(
+                     "INSERT INTO damaged_values(key, type, data, reason) "
+                     "SELECT key, type, data, ?2 FROM save_values WHERE key = ?1")
                    .Bind(1, key)
                    .Bind(2, reason)
                    .Run() &&
-               db.Prepare("DELETE FROM save_values WHERE key = ?1").Bind(1, key).Run();
+            db.Prepare("DELETE FROM save_values WHERE key = ?1").Bind(1, key).Run();
     });
     Log::Warning("save store " + Path() + ": " + Quoted(key) + " cannot be read (" + std::string(reason) + "); " +
                  (kept ? "moved to damaged_values" : "left in place") + "; treated as absent");

@@ -13,36 +13,33 @@
 EM_JS(char*, ll_storage_get, (const char* key), {
     try {
         var v = window.localStorage.getItem(UTF8ToString(key));
-        if (v === null) return 0;
+        if (v == = null) return 0;
         var n = lengthBytesUTF8(v) + 1;
         var p = _malloc(n);
         stringToUTF8(v, p, n);
         return p;
-    } catch (e) {
-        return 0;
-    }
+    } catch (e) { return 0; }
 });
 EM_JS(int, ll_storage_set, (const char* key, const char* value), {
     try {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
         return 1;
-    } catch (e) {
-        return 0;
-    }
+    } catch (e) { return 0; }
 });
 EM_JS(int, ll_storage_remove_prefix, (const char* prefix, int exact), {
     try {
         var p = UTF8ToString(prefix), s = window.localStorage, doomed = [];
-        if (exact) { s.removeItem(p); return 1; }
+        if (exact) {
+            s.removeItem(p);
+            return 1;
+        }
         for (var i = 0; i < s.length; ++i) {
             var k = s.key(i);
-            if (k !== null && k.startsWith(p)) doomed.push(k);
+            if (k != = null && k.startsWith(p)) doomed.push(k);
         }
         doomed.forEach(function(k) { s.removeItem(k); });
         return 1;
-    } catch (e) {
-        return 0;
-    }
+    } catch (e) { return 0; }
 });
 #else
 #include <map>

@@ -28,7 +28,7 @@ UIBox LayoutRect(const UIBox& parent, const UIRect& r, float scale);
 // opacity inherited from animated ancestors (windows, pressed buttons).
 struct UIVisit {
     GameObject* go = nullptr;
-    UIBox box;        // layout rectangle, before the mapping
+    UIBox box;  // layout rectangle, before the mapping
     float k = 1;
     Vec2 offset{};
     float alpha = 1;

@@ -5,8 +5,11 @@
 namespace engine {
 
 void UIRect::Reflect(TypeBuilder<UIRect>& t) {
-    t.field("anchorMin", &UIRect::anchorMin).field("anchorMax", &UIRect::anchorMax).field("pivot", &UIRect::pivot)
-        .field("anchoredPosition", &UIRect::anchoredPosition).field("sizeDelta", &UIRect::sizeDelta);
+    t.field("anchorMin", &UIRect::anchorMin)
+        .field("anchorMax", &UIRect::anchorMax)
+        .field("pivot", &UIRect::pivot)
+        .field("anchoredPosition", &UIRect::anchoredPosition)
+        .field("sizeDelta", &UIRect::sizeDelta);
 }
 
 float Canvas::ScaleFactor(int w, int h) const {
@@ -19,14 +22,20 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
 }
 
 void Image::Reflect(TypeBuilder<Image>& t) {
-    t.field("color", &Image::color).field("sprite", &Image::sprite).field("fillAmount", &Image::fillAmount)
-        .field("fillMethod", &Image::fillMethod).field("cornerRadius", &Image::cornerRadius)
+    t.field("color", &Image::color)
+        .field("sprite", &Image::sprite)
+        .field("fillAmount", &Image::fillAmount)
+        .field("fillMethod", &Image::fillMethod)
+        .field("cornerRadius", &Image::cornerRadius)
         .field("raycastTarget", &Image::raycastTarget);
 }
 
 void Text::Reflect(TypeBuilder<Text>& t) {
-    t.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color)
-        .field("alignment", &Text::alignment).field("fontMaterial", &Text::fontMaterial);
+    t.field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("color", &Text::color)
+        .field("alignment", &Text::alignment)
+        .field("fontMaterial", &Text::fontMaterial);
 }
 
 void Button::Click() {
@@ -35,7 +44,8 @@ void Button::Click() {
 }
 
 void Button::Reflect(TypeBuilder<Button>& t) {
-    t.field("onClick", &Button::onClick).field("interactable", &Button::interactable)
+    t.field("onClick", &Button::onClick)
+        .field("interactable", &Button::interactable)
         .field("pressScale", &Button::pressScale);
 }
 
@@ -45,7 +55,9 @@ void Toggle::Click() {
 }
 
 void Toggle::Reflect(TypeBuilder<Toggle>& t) {
-    t.field("isOn", &Toggle::isOn).field("onChange", &Toggle::onChange).field("onColor", &Toggle::onColor)
+    t.field("isOn", &Toggle::isOn)
+        .field("onChange", &Toggle::onChange)
+        .field("onColor", &Toggle::onColor)
         .field("offColor", &Toggle::offColor);
 }
 

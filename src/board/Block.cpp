@@ -75,9 +75,13 @@ Routine Block::LightUpRoutine() {
 }
 
 void Block::Reflect(TypeBuilder<Block>& t) {
-    t.field("isBlocker", &Block::isBlocker).field("pushable", &Block::pushable).field("didShockwave", &Block::didShockwave)
-        .field("foreignContainer", &Block::foreignContainer).field("masterBlockGraphics", &Block::masterBlockGraphics)
-        .field("col1", &Block::col1).field("col2", &Block::col2);
+    t.field("isBlocker", &Block::isBlocker)
+        .field("pushable", &Block::pushable)
+        .field("didShockwave", &Block::didShockwave)
+        .field("foreignContainer", &Block::foreignContainer)
+        .field("masterBlockGraphics", &Block::masterBlockGraphics)
+        .field("col1", &Block::col1)
+        .field("col2", &Block::col2);
     t.op("InitBlock", &Block::InitBlock).op("SendShockwave", &Block::SendShockwave).op("LightUp", &Block::LightUp);
 }
 

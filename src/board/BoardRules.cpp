@@ -41,7 +41,7 @@ std::string SquareProblem(const BoardModel& m, const std::vector<TransformerPlac
             const TransformerPlacement& o = ts[j];
             if (std::abs(o.x - t.x) <= o.reach + t.reach && std::abs(o.y - t.y) <= o.reach + t.reach)
                 return name + ": its square overlaps the square of the transformer at (" + std::to_string(o.x) + ", " +
-                       std::to_string(o.y) + ")";
+                    std::to_string(o.y) + ")";
         }
     }
     return {};
@@ -49,7 +49,8 @@ std::string SquareProblem(const BoardModel& m, const std::vector<TransformerPlac
 
 }  // namespace
 
-BoardModel FromLevel(const LevelData& level, bool templateBlocker, const std::vector<TransformerPlacement>& transformers) {
+BoardModel FromLevel(const LevelData& level, bool templateBlocker,
+                     const std::vector<TransformerPlacement>& transformers) {
     BoardModel m = FromLevel(level, templateBlocker);
     if (!m.problem.empty() || transformers.empty()) return m;
     if (std::string p = SquareProblem(m, transformers); !p.empty()) {
@@ -82,8 +83,10 @@ BoardModel FromLevel(const LevelData& level, bool templateBlocker, const std::ve
             turned.lamp[size_t(c)] = m.lamp[size_t(from)];
         }
         BuildTables(turned);
-        std::copy(turned.slideEnd.begin(), turned.slideEnd.end(), m.turnSlideEnd.begin() + ptrdiff_t(size_t(a) * cells * 4));
-        std::copy(turned.stopToggles.begin(), turned.stopToggles.end(), m.turnStopToggles.begin() + ptrdiff_t(size_t(a) * cells));
+        std::copy(turned.slideEnd.begin(), turned.slideEnd.end(),
+                  m.turnSlideEnd.begin() + ptrdiff_t(size_t(a) * cells * 4));
+        std::copy(turned.stopToggles.begin(), turned.stopToggles.end(),
+                  m.turnStopToggles.begin() + ptrdiff_t(size_t(a) * cells));
     }
     return m;
 }
@@ -93,7 +96,8 @@ TurnResult ApplyTurn(const BoardModel& model, int arrangement, int cell, int tra
     const int o = (arrangement >> shift) & 3;
     const int turned = (o + (right ? 1 : 3)) & 3;
     const size_t at = size_t(transformer) * size_t(model.CellCount()) + size_t(cell);
-    return {(arrangement & ~(3 << shift)) | (turned << shift), right ? model.turnRightCell[at] : model.turnLeftCell[at]};
+    return {(arrangement & ~(3 << shift)) | (turned << shift),
+            right ? model.turnRightCell[at] : model.turnLeftCell[at]};
 }
 
 BoardModel FromLevel(const LevelData& level, bool templateBlocker) {

@@ -52,17 +52,17 @@ inline constexpr int kMaxLamps = 64;
 // A level reduced to what the rules need. Cells are indexed x + y * width.
 struct BoardModel {
     int width = 0, height = 0;
-    std::vector<uint8_t> tile;     // per cell: a tile is present
-    std::vector<uint8_t> blocker;  // per cell: the tile is a blocker
-    std::vector<int8_t> lamp;      // per cell: lamp index, or -1
-    std::vector<int> lampCell;     // per lamp: its cell
-    int start = -1;                // the player's start cell (the last Player cell in build order), -1 if none
-    int playerCells = 0;           // number of Player cells
-    LampBits initialLit = 0;       // lamps that start lit
-    LampBits allLamps = 0;         // one bit per lamp
-    std::vector<int> slideEnd;     // [cell * 4 + move]: where a slide from cell ends (the cell itself when shut)
+    std::vector<uint8_t> tile;          // per cell: a tile is present
+    std::vector<uint8_t> blocker;       // per cell: the tile is a blocker
+    std::vector<int8_t> lamp;           // per cell: lamp index, or -1
+    std::vector<int> lampCell;          // per lamp: its cell
+    int start = -1;                     // the player's start cell (the last Player cell in build order), -1 if none
+    int playerCells = 0;                // number of Player cells
+    LampBits initialLit = 0;            // lamps that start lit
+    LampBits allLamps = 0;              // one bit per lamp
+    std::vector<int> slideEnd;          // [cell * 4 + move]: where a slide from cell ends (the cell itself when shut)
     std::vector<LampBits> stopToggles;  // per cell: the lamps a stop on that cell switches
-    std::string problem;           // why the level cannot be modelled (no grid, too many lamps); empty if fine
+    std::string problem;                // why the level cannot be modelled (no grid, too many lamps); empty if fine
 
     // Turning squares (empty on a plain board). Arrangement a gives transformer k the
     // orientation (a / 4^k) % 4, counted in right turns; arrangement 0 is the board as built.
@@ -78,7 +78,9 @@ struct BoardModel {
     int X(int cell) const { return cell % width; }
     int Y(int cell) const { return cell / width; }
     int LampCount() const { return int(lampCell.size()); }
-    bool Enterable(int cell) const { return CanEnter(tile[size_t(cell)], blocker[size_t(cell)], lamp[size_t(cell)] >= 0); }
+    bool Enterable(int cell) const {
+        return CanEnter(tile[size_t(cell)], blocker[size_t(cell)], lamp[size_t(cell)] >= 0);
+    }
     int CellCount() const { return width * height; }
     int TransformerCount() const { return int(transformers.size()); }
 };
@@ -96,7 +98,8 @@ inline constexpr Offset TurnOffset(Offset o, bool right) { return right ? Offset
 BoardModel FromLevel(const LevelData& level, bool templateBlocker = false);
 // The same with turning squares. Each transformer stands on a tile, its square lies inside
 // the grid and overlaps no other square; otherwise `problem` says why.
-BoardModel FromLevel(const LevelData& level, bool templateBlocker, const std::vector<TransformerPlacement>& transformers);
+BoardModel FromLevel(const LevelData& level, bool templateBlocker,
+                     const std::vector<TransformerPlacement>& transformers);
 
 struct SlideResult {
     int end;     // the cell where the piece comes to rest

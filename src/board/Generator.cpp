@@ -21,11 +21,16 @@ char BoardChar(const Cell* c) {
     if (!c) return ' ';
     switch (c->myType) {
         case CellType::None:
-        case CellType::Wall: return ' ';
-        case CellType::Tile: return '.';
-        case CellType::Player: return 'P';
-        case CellType::PushableUnlit: return 'o';
-        case CellType::PushableLit: return '*';
+        case CellType::Wall:
+            return ' ';
+        case CellType::Tile:
+            return '.';
+        case CellType::Player:
+            return 'P';
+        case CellType::PushableUnlit:
+            return 'o';
+        case CellType::PushableLit:
+            return '*';
     }
     return ' ';
 }
@@ -171,9 +176,9 @@ std::optional<Candidate> MakeCandidate(std::mt19937_64& rng, int target, const G
         for (int c : centres) {
             if (int(transformers.size()) == opt.transformers) break;
             const TransformerPlacement t{c % s.w, c / s.w, 1};
-            const bool apart = std::all_of(transformers.begin(), transformers.end(), [&](const TransformerPlacement& o) {
-                return std::abs(o.x - t.x) > 2 || std::abs(o.y - t.y) > 2;
-            });
+            const bool apart = std::all_of(
+                transformers.begin(), transformers.end(),
+                [&](const TransformerPlacement& o) { return std::abs(o.x - t.x) > 2 || std::abs(o.y - t.y) > 2; });
             if (apart) transformers.push_back(t);
         }
         if (int(transformers.size()) < opt.transformers) return std::nullopt;
@@ -185,7 +190,8 @@ std::optional<Candidate> MakeCandidate(std::mt19937_64& rng, int target, const G
     const int walk = Uniform(rng, target, 2 * target + 2);
     for (int i = 0, tries = 0; i < walk && tries < walk * 8; ++tries) {
         if (!transformers.empty() && Chance(rng, 0.3)) {
-            const TurnResult r = ApplyTurn(model, arrangement, cell, Uniform(rng, 0, int(transformers.size()) - 1), Chance(rng, 0.5));
+            const TurnResult r =
+                ApplyTurn(model, arrangement, cell, Uniform(rng, 0, int(transformers.size()) - 1), Chance(rng, 0.5));
             arrangement = r.arrangement;
             cell = r.cell;
             ++i;
@@ -339,7 +345,8 @@ LevelSetReport CheckLevelSet(const std::string& dir) {
         const std::string name = entry.path().filename().string();
         if (auto n = LevelFileNumber(name)) files[*n] = entry.path().string();
         else if (name.starts_with("Level") && name.ends_with(".txt"))
-            report.faults.push_back(name + ": not a level file name (expected LevelN.txt, N from 1 without leading zeros)");
+            report.faults.push_back(name +
+                                    ": not a level file name (expected LevelN.txt, N from 1 without leading zeros)");
     }
     if (ec) {
         report.faults.push_back(dir + ": cannot list the folder (" + ec.message() + ")");
@@ -376,7 +383,8 @@ LevelSetReport CheckLevelSet(const std::string& dir) {
         }
         const auto onTile = [&](const GridCell& c, const char* what) {
             if (!model.Inside(c.x, c.y) || !model.tile[size_t(model.CellAt(c.x, c.y))])
-                fault(std::string("the ") + what + " at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") stands on no tile");
+                fault(std::string("the ") + what + " at (" + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                      ") stands on no tile");
         };
         for (const GridCell& c : src->extras.walkers) onTile(c, "walker");
         for (const GridCell& c : src->extras.passengers) onTile(c, "passenger");
@@ -397,8 +405,8 @@ LevelSetReport CheckLevelSet(const std::string& dir) {
         ++report.histogram[moves];
         if (!src->moves) fault("no 'moves' line (shortest solution: " + std::to_string(moves) + ")");
         else if (*src->moves != moves)
-            fault("records moves " + std::to_string(*src->moves) + ", the shortest solution has " + std::to_string(moves) +
-                  ": " + StepsText(model, sol.steps));
+            fault("records moves " + std::to_string(*src->moves) + ", the shortest solution has " +
+                  std::to_string(moves) + ": " + StepsText(model, sol.steps));
         if (!transformers.empty()) {
             const Solution plain = Solve(FromLevel(level));
             report.statesVisited += plain.statesVisited;

@@ -29,15 +29,15 @@ int TargetMoves(int levelNum, int first, int last);
 
 struct GeneratorOptions {
     uint64_t seed = 1;
-    int first = 11;      // number of the first generated level
-    int count = 320;     // levels to generate
-    int curveFrom = 0;   // the difficulty curve starts here (0: first) ...
-    int curveTo = 0;     // ... and peaks here (0: first + count - 1)
-    int maxWidth = 7;    // columns (a phone held upright)
-    int maxHeight = 10;  // rows
-    int attempts = 2000;  // candidates tried per level before taking the closest
-    size_t stateLimit = 400'000;          // solver states per candidate; bigger ones are dropped
-    std::vector<LevelData> avoid;         // levels that must not be repeated (e.g. the hand-made ones)
+    int first = 11;                // number of the first generated level
+    int count = 320;               // levels to generate
+    int curveFrom = 0;             // the difficulty curve starts here (0: first) ...
+    int curveTo = 0;               // ... and peaks here (0: first + count - 1)
+    int maxWidth = 7;              // columns (a phone held upright)
+    int maxHeight = 10;            // rows
+    int attempts = 2000;           // candidates tried per level before taking the closest
+    size_t stateLimit = 400'000;   // solver states per candidate; bigger ones are dropped
+    std::vector<LevelData> avoid;  // levels that must not be repeated (e.g. the hand-made ones)
     // Transformers (reach 1) per level; with any, every level needs at least one turn:
     // it has no solution by swipes alone.
     int transformers = 0;
@@ -47,8 +47,8 @@ struct GeneratorOptions {
 struct GeneratedLevel {
     LevelData level;
     LevelExtras extras;  // the transformers, when asked for
-    int moves = 0;   // shortest solution length
-    int target = 0;  // what the curve asked for
+    int moves = 0;       // shortest solution length
+    int target = 0;      // what the curve asked for
 };
 
 // The same options give the same levels. Each level's candidates come from its own

@@ -102,8 +102,12 @@ Routine Pushable::SetZeroRot() {
 }
 
 void Pushable::Reflect(TypeBuilder<Pushable>& t) {
-    t.field("isLit", &Pushable::isLit).field("graphics", &Pushable::graphics).field("parentBlock", &Pushable::parentBlock)
-        .field("isOn", &Pushable::isOn).field("isOff", &Pushable::isOff).field("rotateSpeed", &Pushable::rotateSpeed)
+    t.field("isLit", &Pushable::isLit)
+        .field("graphics", &Pushable::graphics)
+        .field("parentBlock", &Pushable::parentBlock)
+        .field("isOn", &Pushable::isOn)
+        .field("isOff", &Pushable::isOff)
+        .field("rotateSpeed", &Pushable::rotateSpeed)
         .field("emissionColorMod", &Pushable::emissionColorMod);
     t.op("ToggleLight", &Pushable::ToggleLight).op("Setup", &Pushable::Setup);
 }

@@ -108,7 +108,9 @@ Solution SolveWithTurns(const BoardModel& model, const SolveOptions& options) {
     const int arrBits = 2 * T;
     if (lamps + cellBits + arrBits > 63) return Fail(SolveStatus::LimitReached, "the state does not fit 63 bits");
     const uint64_t litMask = (uint64_t(1) << lamps) - 1;
-    const auto key = [&](uint64_t arr, uint64_t cell, uint64_t lit) { return (((arr << cellBits) | cell) << lamps) | lit; };
+    const auto key = [&](uint64_t arr, uint64_t cell, uint64_t lit) {
+        return (((arr << cellBits) | cell) << lamps) | lit;
+    };
 
     std::vector<uint64_t> states;
     std::vector<uint32_t> parent;
@@ -140,7 +142,8 @@ Solution SolveWithTurns(const BoardModel& model, const SolveOptions& options) {
             const uint64_t k = key(uint64_t(nextArr), uint64_t(nextCell), nextLit);
             if (!visited.Insert(k)) continue;
             if (states.size() >= options.stateLimit)
-                return Fail(SolveStatus::LimitReached, "stopped after " + std::to_string(states.size()) + " states", states.size());
+                return Fail(SolveStatus::LimitReached, "stopped after " + std::to_string(states.size()) + " states",
+                            states.size());
             states.push_back(k);
             parent.push_back(uint32_t(head));
             via.push_back(uint8_t(m));
@@ -150,7 +153,8 @@ Solution SolveWithTurns(const BoardModel& model, const SolveOptions& options) {
                 s.statesVisited = states.size();
                 for (size_t i = states.size() - 1; i != 0; i = parent[i]) {
                     const int v = via[i];
-                    s.steps.push_back(v < 4 ? Step{false, Move(v), -1, true} : Step{true, Move::Right, (v - 4) / 2, (v - 4) % 2 == 0});
+                    s.steps.push_back(v < 4 ? Step{false, Move(v), -1, true}
+                                            : Step{true, Move::Right, (v - 4) / 2, (v - 4) % 2 == 0});
                 }
                 std::reverse(s.steps.begin(), s.steps.end());
                 for (const Step& st : s.steps)
@@ -181,10 +185,14 @@ std::string StepsText(const BoardModel& model, const std::vector<Step>& steps) {
 
 const char* SolveStatusName(SolveStatus status) {
     switch (status) {
-        case SolveStatus::Solved: return "solved";
-        case SolveStatus::NoSolution: return "no solution";
-        case SolveStatus::LimitReached: return "limit reached";
-        case SolveStatus::Invalid: return "invalid level";
+        case SolveStatus::Solved:
+            return "solved";
+        case SolveStatus::NoSolution:
+            return "no solution";
+        case SolveStatus::LimitReached:
+            return "limit reached";
+        case SolveStatus::Invalid:
+            return "invalid level";
     }
     return "?";
 }
@@ -231,8 +239,9 @@ Solution Solve(const BoardModel& model, const SolveOptions& options) {
     if (unlit & ~switchable) {
         const int lamp = std::countr_zero(unlit & ~switchable);
         const int cell = model.lampCell[size_t(lamp)];
-        return Fail(SolveStatus::NoSolution, "the lamp at (" + std::to_string(model.X(cell)) + ", " +
-                                                 std::to_string(model.Y(cell)) + ") can never be switched");
+        return Fail(SolveStatus::NoSolution,
+                    "the lamp at (" + std::to_string(model.X(cell)) + ", " + std::to_string(model.Y(cell)) +
+                        ") can never be switched");
     }
     // Lamps switch by xor, so the unlit set must be a sum of stop masks whatever the path.
     if (!InSpan(stopMasks, unlit)) return Fail(SolveStatus::NoSolution, "no combination of stops lights every lamp");
@@ -279,8 +288,8 @@ Solution Solve(const BoardModel& model, const SolveOptions& options) {
             const uint64_t k = key(uint64_t(e.node), next);
             if (!visited.Insert(k)) continue;
             if (states.size() >= options.stateLimit)
-                return Fail(SolveStatus::LimitReached,
-                            "stopped after " + std::to_string(states.size()) + " states", states.size());
+                return Fail(SolveStatus::LimitReached, "stopped after " + std::to_string(states.size()) + " states",
+                            states.size());
             states.push_back(k);
             parent.push_back(uint32_t(head));
             via.push_back(uint8_t(m));

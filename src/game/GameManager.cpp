@@ -30,7 +30,9 @@ bool GameManager::debugKeys = false;
 std::string GameManager::storeUrl, GameManager::privacyPolicyUrl, GameManager::termsUrl;
 
 namespace {
-Ref<PlayerController> PlayerOf(const Ref<GameObject>& go) { return go ? go->GetComponent<PlayerController>() : nullptr; }
+Ref<PlayerController> PlayerOf(const Ref<GameObject>& go) {
+    return go ? go->GetComponent<PlayerController>() : nullptr;
+}
 
 // Board offset along x: 0.5 - floor(W / 2), written as the builder computes it.
 float ContainerOffset(int w) { return float(-((w + 1) / 2)) + (w % 2 != 0 ? 1.5f : 0.5f); }
@@ -52,7 +54,8 @@ std::string LevelProblem(const LevelData& level) {
     return "it has no Player cell";
 }
 
-const int kLevelsReached[] = {5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 75, 100, 125, 150, 175, 200, 225, 250, 275, 300, 316};
+const int kLevelsReached[] = {5,   10,  15,  20,  25,  30,  35,  40,  45,  50, 75,
+                              100, 125, 150, 175, 200, 225, 250, 275, 300, 316};
 }  // namespace
 
 void GameManager::ResetStatics() {
@@ -155,7 +158,8 @@ void GameManager::LoadLevel(int levelNum) {
                     break;
                 case CellType::PushableUnlit:
                 case CellType::PushableLit: {
-                    auto lamp = world().Instantiate(pushableTemplate.root, block->foreignContainer ? block->foreignContainer.get() : tile.get());
+                    auto lamp = world().Instantiate(
+                        pushableTemplate.root, block->foreignContainer ? block->foreignContainer.get() : tile.get());
                     lamp->SetPosition(tile->position() + Vec3{0, 1, 0});
                     if (auto p = lamp->GetComponent<Pushable>()) p->isLit = cell->myType == CellType::PushableLit;
                     break;
@@ -448,36 +452,60 @@ Routine GameManager::MesureAvarageFPS() {
 void GameManager::StartFrameRateWatch() { StartRoutine(MesureAvarageFPS()); }
 
 void GameManager::Reflect(TypeBuilder<GameManager>& t) {
-    t.field("canMove", &GameManager::canMove).field("vibrate", &GameManager::vibrate)
-        .field("currentLevelNum", &GameManager::currentLevelNum).field("cameraController", &GameManager::cameraController)
-        .field("levelContainer", &GameManager::levelContainer).field("scoreText", &GameManager::scoreText)
-        .field("rateUsAnim", &GameManager::rateUsAnim).field("blockTemplate", &GameManager::blockTemplate)
-        .field("pushableTemplate", &GameManager::pushableTemplate).field("playerGo", &GameManager::playerGo)
-        .field("progressBar", &GameManager::progressBar).field("rateUsBackground", &GameManager::rateUsBackground)
-        .field("progressBarPercent", &GameManager::progressBarPercent).field("progressBarStart", &GameManager::progressBarStart)
-        .field("progressBarEnd", &GameManager::progressBarEnd).field("levelDisplayText", &GameManager::levelDisplayText)
+    t.field("canMove", &GameManager::canMove)
+        .field("vibrate", &GameManager::vibrate)
+        .field("currentLevelNum", &GameManager::currentLevelNum)
+        .field("cameraController", &GameManager::cameraController)
+        .field("levelContainer", &GameManager::levelContainer)
+        .field("scoreText", &GameManager::scoreText)
+        .field("rateUsAnim", &GameManager::rateUsAnim)
+        .field("blockTemplate", &GameManager::blockTemplate)
+        .field("pushableTemplate", &GameManager::pushableTemplate)
+        .field("playerGo", &GameManager::playerGo)
+        .field("progressBar", &GameManager::progressBar)
+        .field("rateUsBackground", &GameManager::rateUsBackground)
+        .field("progressBarPercent", &GameManager::progressBarPercent)
+        .field("progressBarStart", &GameManager::progressBarStart)
+        .field("progressBarEnd", &GameManager::progressBarEnd)
+        .field("levelDisplayText", &GameManager::levelDisplayText)
         .field("vibrateSettingsText", &GameManager::vibrateSettingsText)
         .field("levelCompletedScreenText", &GameManager::levelCompletedScreenText)
         .field("levelCompleteStaticText", &GameManager::levelCompleteStaticText)
         .field("levelCompleteParticles", &GameManager::levelCompleteParticles)
-        .field("levelCompleteScreen", &GameManager::levelCompleteScreen).field("noAdsBtn", &GameManager::noAdsBtn)
+        .field("levelCompleteScreen", &GameManager::levelCompleteScreen)
+        .field("noAdsBtn", &GameManager::noAdsBtn)
         .field("moreLevelsComingSoonScreen", &GameManager::moreLevelsComingSoonScreen)
-        .field("gameStartScreen", &GameManager::gameStartScreen).field("fingerGo", &GameManager::fingerGo)
-        .field("settingsAnim", &GameManager::settingsAnim).field("skipAnim", &GameManager::skipAnim)
-        .field("vibrateToggleBtn", &GameManager::vibrateToggleBtn).field("brushStrokeLevelEnd", &GameManager::brushStrokeLevelEnd)
-        .field("colorPalette", &GameManager::colorPalette).field("backgroundSprite", &GameManager::backgroundSprite)
-        .field("completedText", &GameManager::completedText).field("score", &GameManager::score)
+        .field("gameStartScreen", &GameManager::gameStartScreen)
+        .field("fingerGo", &GameManager::fingerGo)
+        .field("settingsAnim", &GameManager::settingsAnim)
+        .field("skipAnim", &GameManager::skipAnim)
+        .field("vibrateToggleBtn", &GameManager::vibrateToggleBtn)
+        .field("brushStrokeLevelEnd", &GameManager::brushStrokeLevelEnd)
+        .field("colorPalette", &GameManager::colorPalette)
+        .field("backgroundSprite", &GameManager::backgroundSprite)
+        .field("completedText", &GameManager::completedText)
+        .field("score", &GameManager::score)
         .field("qualityLevels", &GameManager::qualityLevels);
-    t.op("LoadNextLevel", &GameManager::LoadNextLevel).op("LoadPreviousLevel", &GameManager::LoadPreviousLevel)
-        .op("LoadLevel", &GameManager::LoadLevelText).op("ResetLevel", &GameManager::ResetLevel)
-        .op("AddScore", &GameManager::AddScore).op("UpdateProgressBar", &GameManager::UpdateProgressBar)
-        .op("SavePlayerData", &GameManager::SavePlayerData).op("ShowStartScreen", &GameManager::ShowStartScreen)
-        .op("SetSettingsWindow", &GameManager::SetSettingsWindow).op("ToggleVibrate", &GameManager::ToggleVibrate)
-        .op("ShowRateUs", &GameManager::ShowRateUs).op("RateUs", &GameManager::RateUs)
-        .op("ShowPrivacyPolicy", &GameManager::ShowPrivacyPolicy).op("ShowTerms", &GameManager::ShowTerms)
-        .op("RemoveAds", &GameManager::RemoveAds).op("CheckRemoveAds", &GameManager::CheckRemoveAds)
-        .op("ToggleActiveGO", &GameManager::ToggleActiveGO).op("ToggleGo", &GameManager::ToggleGo)
-        .op("EnableMovement", &GameManager::EnableMovement).op("LevelComplete", &GameManager::LevelComplete);
+    t.op("LoadNextLevel", &GameManager::LoadNextLevel)
+        .op("LoadPreviousLevel", &GameManager::LoadPreviousLevel)
+        .op("LoadLevel", &GameManager::LoadLevelText)
+        .op("ResetLevel", &GameManager::ResetLevel)
+        .op("AddScore", &GameManager::AddScore)
+        .op("UpdateProgressBar", &GameManager::UpdateProgressBar)
+        .op("SavePlayerData", &GameManager::SavePlayerData)
+        .op("ShowStartScreen", &GameManager::ShowStartScreen)
+        .op("SetSettingsWindow", &GameManager::SetSettingsWindow)
+        .op("ToggleVibrate", &GameManager::ToggleVibrate)
+        .op("ShowRateUs", &GameManager::ShowRateUs)
+        .op("RateUs", &GameManager::RateUs)
+        .op("ShowPrivacyPolicy", &GameManager::ShowPrivacyPolicy)
+        .op("ShowTerms", &GameManager::ShowTerms)
+        .op("RemoveAds", &GameManager::RemoveAds)
+        .op("CheckRemoveAds", &GameManager::CheckRemoveAds)
+        .op("ToggleActiveGO", &GameManager::ToggleActiveGO)
+        .op("ToggleGo", &GameManager::ToggleGo)
+        .op("EnableMovement", &GameManager::EnableMovement)
+        .op("LevelComplete", &GameManager::LevelComplete);
 }
 
 }  // namespace lamplight

@@ -14,7 +14,7 @@ struct Cell {
     constexpr explicit Cell(CellType type) : myType(type) {}
 };
 using CellType = Cell::CellType;
-const char* CellTypeName(CellType type);                 // "None", "Wall", ...
+const char* CellTypeName(CellType type);  // "None", "Wall", ...
 std::optional<CellType> CellTypeFromName(const char* name);
 std::optional<CellType> CellTypeFromValue(int32_t value);  // only the six named kinds
 
@@ -25,8 +25,8 @@ class CellGrid {
 public:
     CellGrid() = default;
     CellGrid(int width, int height) : w_(width), h_(height), cells_(size_t(width) * size_t(height)) {}
-    int width() const { return w_; }    // W, extent of the first index
-    int height() const { return h_; }   // H, extent of the second index
+    int width() const { return w_; }   // W, extent of the first index
+    int height() const { return h_; }  // H, extent of the second index
     const std::shared_ptr<Cell>& at(int x, int y) const { return cells_[size_t(x) * size_t(h_) + size_t(y)]; }
     std::shared_ptr<Cell>& at(int x, int y) { return cells_[size_t(x) * size_t(h_) + size_t(y)]; }
     // Elements in the file's order: [0,0], [0,1], ..., [0,H-1], [1,0], ...

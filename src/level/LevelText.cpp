@@ -116,26 +116,40 @@ std::optional<GridCell> JsonCell(const nlohmann::json& j) {
 char CellChar(const Cell* cell) {
     if (!cell) return '_';
     switch (cell->myType) {
-        case CellType::None: return 'x';
-        case CellType::Wall: return '#';
-        case CellType::PushableUnlit: return 'o';
-        case CellType::PushableLit: return '*';
-        case CellType::Tile: return '.';
-        case CellType::Player: return 'P';
+        case CellType::None:
+            return 'x';
+        case CellType::Wall:
+            return '#';
+        case CellType::PushableUnlit:
+            return 'o';
+        case CellType::PushableLit:
+            return '*';
+        case CellType::Tile:
+            return '.';
+        case CellType::Player:
+            return 'P';
     }
     return '?';
 }
 
 std::optional<std::optional<CellType>> CellFromChar(char c) {
     switch (c) {
-        case '_': return std::optional<CellType>();
-        case 'x': return CellType::None;
-        case '#': return CellType::Wall;
-        case 'o': return CellType::PushableUnlit;
-        case '*': return CellType::PushableLit;
-        case '.': return CellType::Tile;
-        case 'P': return CellType::Player;
-        default: return std::nullopt;
+        case '_':
+            return std::optional<CellType>();
+        case 'x':
+            return CellType::None;
+        case '#':
+            return CellType::Wall;
+        case 'o':
+            return CellType::PushableUnlit;
+        case '*':
+            return CellType::PushableLit;
+        case '.':
+            return CellType::Tile;
+        case 'P':
+            return CellType::Player;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -160,12 +174,14 @@ std::optional<LevelSource> ParseLevelText(std::string_view text, std::string_vie
 
         if (inGrid) {
             if (!rows.empty() && line.size() != rows.front().size())
-                return fail(lineNo, 1, "row has " + std::to_string(line.size()) + " cells, the first row has " +
-                                           std::to_string(rows.front().size()));
+                return fail(lineNo, 1,
+                            "row has " + std::to_string(line.size()) + " cells, the first row has " +
+                                std::to_string(rows.front().size()));
             for (size_t i = 0; i < line.size(); ++i)
                 if (!CellFromChar(line[i]))
-                    return fail(lineNo, i + 1, std::string("unknown grid character '") + line[i] +
-                                                   "' (expected one of P . o * # x _)");
+                    return fail(
+                        lineNo, i + 1,
+                        std::string("unknown grid character '") + line[i] + "' (expected one of P . o * # x _)");
             rows.push_back(line);
             rowLines.push_back(lineNo);
             if (rows.size() * rows.front().size() > kMaxElements)
@@ -197,14 +213,16 @@ std::optional<LevelSource> ParseLevelText(std::string_view text, std::string_vie
         } else if (key == "moves") {
             if (moves) return fail(lineNo, start + 1, "duplicate 'moves' line");
             int n = 0;
-            if (!ParseInt(value, &n) || n < 0) return fail(lineNo, valueCol, "'moves' needs a whole number of at least 0");
+            if (!ParseInt(value, &n) || n < 0)
+                return fail(lineNo, valueCol, "'moves' needs a whole number of at least 0");
             moves = n;
         } else if (key == "transformer" || key == "walker" || key == "patrol" || key == "passenger") {
             if (std::string problem = ParseExtraLine(key, value, extras); !problem.empty())
                 return fail(lineNo, valueCol, problem);
         } else {
-            return fail(lineNo, start + 1, "unknown line '" + std::string(key) +
-                                               "' (expected level, moves, transformer, walker, patrol, passenger, grid or a # comment)");
+            return fail(lineNo, start + 1,
+                        "unknown line '" + std::string(key) +
+                            "' (expected level, moves, transformer, walker, patrol, passenger, grid or a # comment)");
         }
     }
     if (!inGrid) return fail(lineNo ? lineNo : 1, 1, "no 'grid' line");
@@ -270,7 +288,8 @@ std::optional<LevelData> ParseLevelJson(std::string_view text, std::string* erro
 
     auto readInt = [&](const char* key, bool required, int32_t* out) -> std::optional<std::string> {
         auto it = doc.find(key);
-        if (it == doc.end()) return required ? std::optional<std::string>(std::string(key) + ": missing") : std::nullopt;
+        if (it == doc.end())
+            return required ? std::optional<std::string>(std::string(key) + ": missing") : std::nullopt;
         if (!it->is_number_integer()) return std::string(key) + ": expected a whole number";
         auto v = it->get<int64_t>();
         if (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max()))
@@ -294,8 +313,9 @@ std::optional<LevelData> ParseLevelJson(std::string_view text, std::string* erro
             if (!cols[x].is_array()) return JsonError(error, "grid[" + std::to_string(x) + "]: expected an array");
             if (x == 0) h = cols[0].size();
             if (cols[x].size() != h)
-                return JsonError(error, "grid[" + std::to_string(x) + "]: column has " + std::to_string(cols[x].size()) +
-                                            " cells, grid[0] has " + std::to_string(h));
+                return JsonError(error,
+                                 "grid[" + std::to_string(x) + "]: column has " + std::to_string(cols[x].size()) +
+                                     " cells, grid[0] has " + std::to_string(h));
         }
         if (w * h > kMaxElements) return JsonError(error, "grid: more than 1000000 elements");
         CellGrid grid{int(w), int(h)};
@@ -435,15 +455,18 @@ std::optional<LevelSource> ReadLevelFile(const std::string& path, std::string* e
 
     if (ext == ".bytes") {
         NrbfReadResult r = ReadLevelNrbf(*bytes);
-        if (r.outcome == NrbfOutcome::NotALevel) return fail("not a level file (the root object is a " + r.message + ")");
+        if (r.outcome == NrbfOutcome::NotALevel)
+            return fail("not a level file (the root object is a " + r.message + ")");
         if (r.outcome != NrbfOutcome::Ok) return fail(r.message);
         LevelSource src{std::move(*r.level), std::nullopt, {}};
         const std::string companion = ExtrasPathFor(path);
         if (engine::FileExists(companion)) {
             auto text = engine::ReadFile(companion);
             std::string reason;
-            auto extras = text ? ParseLevelExtrasJson(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), &reason)
-                               : std::nullopt;
+            auto extras = text
+                ? ParseLevelExtrasJson(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
+                                       &reason)
+                : std::nullopt;
             if (!extras) {
                 if (error) *error = companion + ": " + (text ? reason : std::string("cannot read the file"));
                 return std::nullopt;

@@ -19,7 +19,8 @@ enum class Read { Ok, NoResource, NotALevel, Malformed };
 // fileTest, when set, is the level file whose presence is reported (diagnostic only).
 Read ReadResource(const std::string& name, const std::string* fileTest, std::optional<LevelData>& out) {
     std::optional<engine::Bytes> bytes = engine::Resources::Load(name);
-    engine::Log::Info(bytes ? "Text Asset found... so file is in resources" : "Text asset is not found... no file found");
+    engine::Log::Info(bytes ? "Text Asset found... so file is in resources"
+                            : "Text asset is not found... no file found");
     engine::Log::Info("Looking for the file....");
     if (fileTest && engine::FileExists(*fileTest)) engine::Log::Info("The file is there... but can i deserialize it ?");
     if (!bytes) return Read::NoResource;
@@ -44,7 +45,8 @@ std::optional<LevelData> LoadSaveManager::LoadLevel(int32_t levelNum) {
     const std::string file = LevelFileBase(levelNum) + ".bytes";
     std::optional<LevelData> level;
     Read r = ReadResource("Levels/Level" + n, &file, level);
-    if (r == Read::NoResource || r == Read::Malformed) engine::Log::Warning("No Level Found : " + LevelFileBase(levelNum));
+    if (r == Read::NoResource || r == Read::Malformed)
+        engine::Log::Warning("No Level Found : " + LevelFileBase(levelNum));
     return level;
 }
 

@@ -55,12 +55,28 @@ constexpr int32_t kMaxRank = 32;
 // -1 for values that are not primitive types of a member.
 int PrimitiveSize(uint8_t pt) {
     switch (pt) {
-        case 1: case 2: case 10: return 1;   // Boolean, Byte, SByte
-        case 7: case 14: return 2;           // Int16, UInt16
-        case 8: case 11: case 15: return 4;  // Int32, Single, UInt32
-        case 6: case 9: case 12: case 13: case 16: return 8;  // Double, Int64, TimeSpan, DateTime, UInt64
-        case 3: case 5: return 0;            // Char (UTF-8), Decimal (string)
-        default: return -1;
+        case 1:
+        case 2:
+        case 10:
+            return 1;  // Boolean, Byte, SByte
+        case 7:
+        case 14:
+            return 2;  // Int16, UInt16
+        case 8:
+        case 11:
+        case 15:
+            return 4;  // Int32, Single, UInt32
+        case 6:
+        case 9:
+        case 12:
+        case 13:
+        case 16:
+            return 8;  // Double, Int64, TimeSpan, DateTime, UInt64
+        case 3:
+        case 5:
+            return 0;  // Char (UTF-8), Decimal (string)
+        default:
+            return -1;
     }
 }
 
@@ -68,7 +84,7 @@ int PrimitiveSize(uint8_t pt) {
 // nothing (no control block), so making, copying and dropping them counts no references. No
 // caller writes through a decoded level's cells, and the writer writes one Cell record per
 // non-empty element anyway, so the sharing shows in no output; a write would hit read-only memory.
-constexpr Cell kSharedCells[] = {Cell(CellType::None), Cell(CellType::Wall), Cell(CellType::PushableUnlit),
+constexpr Cell kSharedCells[] = {Cell(CellType::None),        Cell(CellType::Wall), Cell(CellType::PushableUnlit),
                                  Cell(CellType::PushableLit), Cell(CellType::Tile), Cell(CellType::Player)};
 
 std::shared_ptr<Cell> SharedCell(CellType kind) {
@@ -224,8 +240,10 @@ private:
     bool TypeInfo(uint8_t type, uint8_t& primitive, std::string_view& className) {
         switch (type) {
             case kBtPrimitive:
-            case kBtPrimitiveArray: return PrimitiveType(primitive);
-            case kBtSystemClass: return Str(className);
+            case kBtPrimitiveArray:
+                return PrimitiveType(primitive);
+            case kBtSystemClass:
+                return Str(className);
             case kBtClass: {
                 int32_t lib = 0;
                 return Str(className) && I32(lib) && UseLibrary(lib);
@@ -233,8 +251,10 @@ private:
             case kBtString:
             case kBtObject:
             case kBtObjectArray:
-            case kBtStringArray: return true;
-            default: return Fail("unknown member type");
+            case kBtStringArray:
+                return true;
+            default:
+                return Fail("unknown member type");
         }
     }
     bool UseLibrary(int32_t id) {
@@ -279,7 +299,8 @@ private:
             case kSystemClassWithMembers:
             case kClassWithMembers:
             case kSystemClassWithMembersAndTypes:
-            case kClassWithMembersAndTypes: return ClassRecord(type, depth, index);
+            case kClassWithMembersAndTypes:
+                return ClassRecord(type, depth, index);
             case kBinaryObjectString: {
                 Object o;
                 o.kind = Object::String;
@@ -288,10 +309,12 @@ private:
                 index = Add(o);
                 return true;
             }
-            case kBinaryArray: return BinaryArray(depth, index);
+            case kBinaryArray:
+                return BinaryArray(depth, index);
             case kArraySinglePrimitive:
             case kArraySingleObject:
-            case kArraySingleString: return SingleArray(type, depth, index);
+            case kArraySingleString:
+                return SingleArray(type, depth, index);
             case kHeader:
             case kMemberPrimitiveTyped:
             case kMemberReference:
@@ -299,8 +322,12 @@ private:
             case kMessageEnd:
             case kBinaryLibrary:
             case kObjectNullMultiple256:
-            case kObjectNullMultiple: --p_; return Fail("record out of place");
-            default: --p_; return Fail("unknown record type");
+            case kObjectNullMultiple:
+                --p_;
+                return Fail("record out of place");
+            default:
+                --p_;
+                return Fail("unknown record type");
         }
     }
 
@@ -405,7 +432,8 @@ private:
                     v.kind = Value::Ref;
                     return v;
                 }
-                case kObjectNull: return Value{Value::Null, 0, 1};
+                case kObjectNull:
+                    return Value{Value::Null, 0, 1};
                 case kMemberPrimitiveTyped: {
                     uint8_t pt = 0;
                     return PrimitiveType(pt) ? Primitive(pt) : kError;
@@ -519,7 +547,9 @@ private:
         if (uint64_t(a.len0) > kMaxArrayElements) return Fail("array has more than 1000000 elements");
         uint8_t pt = 0;
         if (type == kArraySinglePrimitive && !PrimitiveType(pt)) return false;
-        a.elementType = type == kArraySinglePrimitive ? kBtPrimitive : type == kArraySingleObject ? kBtObject : kBtString;
+        a.elementType = type == kArraySinglePrimitive ? kBtPrimitive
+            : type == kArraySingleObject              ? kBtObject
+                                                      : kBtString;
         o.info = uint32_t(arrays_.size());
         arrays_.push_back(a);
         index = Add(o);
@@ -532,8 +562,7 @@ private:
         metaIds_.push_back({id, meta});
         if (metaIds_.size() == kListedMetas + 1)
             for (auto& [k, v] : metaIds_) metaMap_.emplace(k, v);
-        else if (metaIds_.size() > kListedMetas)
-            metaMap_.emplace(id, meta);
+        else if (metaIds_.size() > kListedMetas) metaMap_.emplace(id, meta);
     }
     bool FindMeta(int32_t id, uint32_t& meta) const {
         if (metaIds_.size() <= kListedMetas) {
@@ -642,16 +671,20 @@ private:
         if (!lm) {
             result.outcome = NrbfOutcome::NotALevel;
             result.message = r.kind == Object::Class ? std::string(metas_[r.info].name)
-                             : r.kind == Object::Array ? "array" : "string";
+                : r.kind == Object::Array            ? "array"
+                                                     : "string";
             return;
         }
         LevelData level;
         static constexpr const char* kNames[] = {"levelNum", "levelLayout", "width", "height"};
         for (int k = 0; k < 4; ++k)
             if (lm->slot[k] < 0) return Malformed(result, std::string("LevelData has no member '") + kNames[k] + "'");
-        if (!Int32Of(MemberValue(root, *lm, 0), level.levelNum)) return Malformed(result, "LevelData.levelNum is not an Int32");
-        if (!Int32Of(MemberValue(root, *lm, 2), level.width)) return Malformed(result, "LevelData.width is not an Int32");
-        if (!Int32Of(MemberValue(root, *lm, 3), level.height)) return Malformed(result, "LevelData.height is not an Int32");
+        if (!Int32Of(MemberValue(root, *lm, 0), level.levelNum))
+            return Malformed(result, "LevelData.levelNum is not an Int32");
+        if (!Int32Of(MemberValue(root, *lm, 2), level.width))
+            return Malformed(result, "LevelData.width is not an Int32");
+        if (!Int32Of(MemberValue(root, *lm, 3), level.height))
+            return Malformed(result, "LevelData.height is not an Int32");
         const Value& layout = *MemberValue(root, *lm, 1);
         if (layout.kind != Value::Null) {
             std::string why;
@@ -673,7 +706,8 @@ private:
         if (a.rank != 2) return why = "the grid has rank " + std::to_string(a.rank) + ", expected 2", false;
         if ((a.arrayType != kArrayRectangular && a.arrayType != kArrayRectangularOffset) || !a.zeroBased)
             return why = "the grid is not a zero-based rectangular array", false;
-        if (a.elementType != kBtClass || a.elementClass != "Cell") return why = "the grid's elements are not of class Cell", false;
+        if (a.elementType != kBtClass || a.elementClass != "Cell")
+            return why = "the grid's elements are not of class Cell", false;
 
         CellGrid grid(a.len0, a.len1);
         auto& elements = grid.elements();
@@ -710,7 +744,8 @@ private:
             if (!km) return why = "Cell.myType is not a Cell+CellType", false;
             if (!Int32Of(MemberValue(kindObj, *km, 0), raw)) return why = "Cell+CellType has no Int32 'value__'", false;
         }
-        if (raw < int32_t(CellType::None) || raw > int32_t(CellType::Player)) return why = "unknown cell kind " + std::to_string(raw), false;
+        if (raw < int32_t(CellType::None) || raw > int32_t(CellType::Player))
+            return why = "unknown cell kind " + std::to_string(raw), false;
         out = CellType(raw);
         return true;
     }
@@ -736,7 +771,7 @@ private:
     std::vector<int32_t> usedLibraries_;
 
     int64_t idBase_ = 0;
-    std::vector<uint32_t> dense_;                      // id - idBase_ -> object index
+    std::vector<uint32_t> dense_;                       // id - idBase_ -> object index
     std::vector<std::pair<int32_t, uint32_t>> sparse_;  // sorted (id, object index) when ids are spread out
 };
 
@@ -758,8 +793,21 @@ public:
         if (!Byte(kHeader) || !I32(rootId) || !I32(headerId) || !Bytes("\x01\0\0\0\0\0\0\0"sv)) return false;
         if (!Byte(kBinaryLibrary) || !I32(lib_) || !LibraryName()) return false;
         if (!Byte(kClassWithMembersAndTypes) || !I32(id) || id != rootId) return false;
-        if (!Bytes("\x09" "LevelData" "\x04\0\0\0" "\x08" "levelNum" "\x0b" "levelLayout" "\x05" "width" "\x06" "height"
-                   "\0\x04\0\0" "\x08" "\x07" "Cell[,]"sv) ||
+        if (!Bytes("\x09"
+                   "LevelData"
+                   "\x04\0\0\0"
+                   "\x08"
+                   "levelNum"
+                   "\x0b"
+                   "levelLayout"
+                   "\x05"
+                   "width"
+                   "\x06"
+                   "height"
+                   "\0\x04\0\0"
+                   "\x08"
+                   "\x07"
+                   "Cell[,]"sv) ||
             !Lib() || !Bytes("\x08\x08"sv) || !Lib() || !I32(level.levelNum))
             return false;
         if (Byte(kMemberReference)) {
@@ -826,7 +874,10 @@ private:
         if (!Bytes("\x02\x02\0\0\0"sv) || !I32(w) || !I32(h)) return false;
         if (w < 0 || h < 0 || uint64_t(w) > kMaxArrayElements || uint64_t(w) * uint64_t(h) > kMaxArrayElements)
             return false;
-        if (!Bytes("\x04\x04" "Cell"sv) || !Lib()) return false;
+        if (!Bytes("\x04\x04"
+                   "Cell"sv) ||
+            !Lib())
+            return false;
 
         // Entries: every reference names the next cell id, counting up from the first.
         const size_t count = size_t(w) * size_t(h);
@@ -855,10 +906,25 @@ private:
         if (cells) {
             int32_t cellId = 0, kindId = 0, kind = 0;
             if (!Byte(kClassWithMembersAndTypes) || !I32(cellId) || cellId != firstCell) return false;
-            if (!Bytes("\x04" "Cell" "\x01\0\0\0" "\x06" "myType" "\x04" "\x0d" "Cell+CellType"sv) || !Lib() || !Lib())
+            if (!Bytes("\x04"
+                       "Cell"
+                       "\x01\0\0\0"
+                       "\x06"
+                       "myType"
+                       "\x04"
+                       "\x0d"
+                       "Cell+CellType"sv) ||
+                !Lib() || !Lib())
                 return false;
             if (!Byte(kClassWithMembersAndTypes) || !I32(kindId)) return false;
-            if (!Bytes("\x0d" "Cell+CellType" "\x01\0\0\0" "\x07" "value__" "\0\x08"sv) || !Lib()) return false;
+            if (!Bytes("\x0d"
+                       "Cell+CellType"
+                       "\x01\0\0\0"
+                       "\x07"
+                       "value__"
+                       "\0\x08"sv) ||
+                !Lib())
+                return false;
             firstValue = p_;
             if (!I32(kind) || !KnownKind(kind)) return false;
             firstKind = kindId;
@@ -950,7 +1016,8 @@ private:
 }  // namespace
 
 const std::string& LevelLibraryName() {
-    static const std::string name = std::string(LAMPLIGHT_LIBRARY_NAME) + ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    static const std::string name =
+        std::string(LAMPLIGHT_LIBRARY_NAME) + ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
     return name;
 }
 

@@ -11,8 +11,8 @@ class SaveStore;
 namespace lamplight {
 
 struct PlayerData {
-    bool showAds = true;     // cleared for good by RemoveAds
-    int32_t lastLevel = 1;   // the level the next start resumes at
+    bool showAds = true;    // cleared for good by RemoveAds
+    int32_t lastLevel = 1;  // the level the next start resumes at
     bool operator==(const PlayerData&) const = default;
 };
 

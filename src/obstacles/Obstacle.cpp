@@ -98,8 +98,10 @@ Routine Obstacle::MoveTo(Vec2 dir) {
 }
 
 void Obstacle::Reflect(TypeBuilder<Obstacle>& t) {
-    t.field("myPos", &Obstacle::myPos).field("moveTimePerBlock", &Obstacle::moveTimePerBlock)
-        .field("canMoveOnBlocks", &Obstacle::canMoveOnBlocks).field("yOffset", &Obstacle::yOffset);
+    t.field("myPos", &Obstacle::myPos)
+        .field("moveTimePerBlock", &Obstacle::moveTimePerBlock)
+        .field("canMoveOnBlocks", &Obstacle::canMoveOnBlocks)
+        .field("yOffset", &Obstacle::yOffset);
 }
 
 }  // namespace lamplight

@@ -134,12 +134,14 @@ void ObstacleSpawner::BeforeGameStart() {
 }
 
 void ObstacleSpawner::Reflect(TypeBuilder<ObstacleSpawner>& t) {
-    t.field("walkerTemplate", &ObstacleSpawner::walkerTemplate).field("patrolTemplate", &ObstacleSpawner::patrolTemplate)
+    t.field("walkerTemplate", &ObstacleSpawner::walkerTemplate)
+        .field("patrolTemplate", &ObstacleSpawner::patrolTemplate)
         .field("passengerTemplate", &ObstacleSpawner::passengerTemplate)
         .field("transformerGraphics", &ObstacleSpawner::transformerGraphics)
         .field("transformerMarker", &ObstacleSpawner::transformerMarker)
         .field("transformerThreshold", &ObstacleSpawner::transformerThreshold)
-        .field("colliderCenter", &ObstacleSpawner::colliderCenter).field("colliderSize", &ObstacleSpawner::colliderSize);
+        .field("colliderCenter", &ObstacleSpawner::colliderCenter)
+        .field("colliderSize", &ObstacleSpawner::colliderSize);
 }
 
 }  // namespace lamplight

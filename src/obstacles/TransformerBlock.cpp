@@ -69,8 +69,9 @@ void TransformerBlock::SwipeDetection() {
     } else if (in.pointerHeld) {
         const Vec2 d{in.pointer.x - swipeStart.x, in.pointer.y - swipeStart.y};
         Camera* cam = world().mainCamera();
-        const Vec2 v = cam ? cam->ScreenToViewportPoint(d)
-                           : Vec2{d.x / float(std::max(1, world().screenWidth)), d.y / float(std::max(1, world().screenHeight))};
+        const Vec2 v = cam
+            ? cam->ScreenToViewportPoint(d)
+            : Vec2{d.x / float(std::max(1, world().screenWidth)), d.y / float(std::max(1, world().screenHeight))};
         if ((std::fabs(v.x) > threshold.x || std::fabs(v.y) > threshold.y) && std::fabs(v.x) > std::fabs(v.y))
             StartRoutine(StartRotation(v.x > 0 ? Vec2{1, 0} : Vec2{-1, 0}));
     }
@@ -170,8 +171,10 @@ void TransformerBlock::TakeNewCells(int q, const std::vector<Vec3>& startLocal, 
 }
 
 void TransformerBlock::Reflect(TypeBuilder<TransformerBlock>& t) {
-    t.field("reach", &TransformerBlock::reach).field("ControlledBlocks", &TransformerBlock::ControlledBlocks)
-        .field("reverseTemplateGo", &TransformerBlock::reverseTemplateGo).field("threshold", &TransformerBlock::threshold)
+    t.field("reach", &TransformerBlock::reach)
+        .field("ControlledBlocks", &TransformerBlock::ControlledBlocks)
+        .field("reverseTemplateGo", &TransformerBlock::reverseTemplateGo)
+        .field("threshold", &TransformerBlock::threshold)
         .field("graphicsGo", &TransformerBlock::graphicsGo);
     t.op("Init", &TransformerBlock::Init).op("Rotate", &TransformerBlock::RotateBy);
 }

@@ -40,8 +40,9 @@ void PlayerController::SwipeDetection() {
     } else if (in.pointerHeld && !isWalking) {
         Vec2 d{in.pointer.x - swipeStart.x, in.pointer.y - swipeStart.y};
         Camera* cam = world().mainCamera();
-        Vec2 v = cam ? cam->ScreenToViewportPoint(d)
-                     : Vec2{d.x / float(std::max(1, world().screenWidth)), d.y / float(std::max(1, world().screenHeight))};
+        Vec2 v = cam
+            ? cam->ScreenToViewportPoint(d)
+            : Vec2{d.x / float(std::max(1, world().screenWidth)), d.y / float(std::max(1, world().screenHeight))};
         if (std::fabs(v.x) > threshold.x || std::fabs(v.y) > threshold.y) {
             Vec2 dir;
             if (std::fabs(v.x) > std::fabs(v.y)) dir = v.x > 0 ? Vec2{1, 0} : Vec2{-1, 0};
@@ -62,10 +63,22 @@ void PlayerController::SwipeDetection() {
         }
     }
     if (!isWalking) {
-        if (in.keyDown(Key::Right)) { Log::Info("Drag Right"); TryMove({1, 0}); }
-        if (in.keyDown(Key::Left)) { Log::Info("Drag Left"); TryMove({-1, 0}); }
-        if (in.keyDown(Key::Up)) { Log::Info("Drag up"); TryMove({0, 1}); }
-        if (in.keyDown(Key::Down)) { Log::Info("Drag Down"); TryMove({0, -1}); }
+        if (in.keyDown(Key::Right)) {
+            Log::Info("Drag Right");
+            TryMove({1, 0});
+        }
+        if (in.keyDown(Key::Left)) {
+            Log::Info("Drag Left");
+            TryMove({-1, 0});
+        }
+        if (in.keyDown(Key::Up)) {
+            Log::Info("Drag up");
+            TryMove({0, 1});
+        }
+        if (in.keyDown(Key::Down)) {
+            Log::Info("Drag Down");
+            TryMove({0, -1});
+        }
     }
 }
 
@@ -95,7 +108,8 @@ Routine PlayerController::MoveTo(Vec2 dir) {
     Log::Info("Move Routine Began");
     isWalking = true;
     float t = 0;
-    if (auto target = GameManager::GetBlock(myPos + dir); Present(target) && target->anim) target->anim->SetTrigger("WalkedOn");
+    if (auto target = GameManager::GetBlock(myPos + dir); Present(target) && target->anim)
+        target->anim->SetTrigger("WalkedOn");
     while (t <= moveTimePerBlock) {
         t += world().time.deltaTime;
         auto fromB = GameManager::GetBlock(myPos);
@@ -153,9 +167,12 @@ void PlayerController::StopMoving() {
 }
 
 void PlayerController::Reflect(TypeBuilder<PlayerController>& t) {
-    t.field("moveTimePerBlock", &PlayerController::moveTimePerBlock).field("threshold", &PlayerController::threshold)
-        .field("myPos", &PlayerController::myPos).field("graphicsGo", &PlayerController::graphicsGo)
-        .field("stopParticles", &PlayerController::stopParticles).field("yOffset", &PlayerController::yOffset);
+    t.field("moveTimePerBlock", &PlayerController::moveTimePerBlock)
+        .field("threshold", &PlayerController::threshold)
+        .field("myPos", &PlayerController::myPos)
+        .field("graphicsGo", &PlayerController::graphicsGo)
+        .field("stopParticles", &PlayerController::stopParticles)
+        .field("yOffset", &PlayerController::yOffset);
     t.op("Init", &PlayerController::Init);
 }
 

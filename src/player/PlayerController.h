@@ -3,9 +3,9 @@
 // of lamps where it stops.
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
+#include "engine/platform/Haptics.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Effects.h"
-#include "engine/platform/Haptics.h"
 
 namespace lamplight {
 

@@ -75,7 +75,8 @@ void BloomEngine::BuildCommand() {
         const size_t n = _glowMaterials.size();
         for (size_t d : {size_t(0), size_t(1)}) {
             if (at + d < n && _glowMaterials[at + d].key == key) return &_glowMaterials[at + d];
-            if (at >= d + 1 && at - d - 1 < n && _glowMaterials[at - d - 1].key == key) return &_glowMaterials[at - d - 1];
+            if (at >= d + 1 && at - d - 1 < n && _glowMaterials[at - d - 1].key == key)
+                return &_glowMaterials[at - d - 1];
         }
         for (const auto& g : _glowMaterials)
             if (g.key == key) return &g;

@@ -62,9 +62,12 @@ void CameraController::SetupCamera(const LevelData& levelData) {
 }
 
 void CameraController::Reflect(engine::TypeBuilder<CameraController>& t) {
-    t.field("targets", &CameraController::targets).field("offset", &CameraController::offset)
-        .field("smoothTime", &CameraController::smoothTime).field("minZoom", &CameraController::minZoom)
-        .field("maxZoom", &CameraController::maxZoom).field("zoomLimiter", &CameraController::zoomLimiter)
+    t.field("targets", &CameraController::targets)
+        .field("offset", &CameraController::offset)
+        .field("smoothTime", &CameraController::smoothTime)
+        .field("minZoom", &CameraController::minZoom)
+        .field("maxZoom", &CameraController::maxZoom)
+        .field("zoomLimiter", &CameraController::zoomLimiter)
         .field("screenWidthModifier", &CameraController::screenWidthModifier)
         .field("screenHeightModifier", &CameraController::screenHeightModifier)
         .field("velocity", &CameraController::velocity);

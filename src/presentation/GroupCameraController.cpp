@@ -21,7 +21,9 @@ void GroupCameraController::Setup(const LevelData& levelData) {
     const float fw = float(w), fh = float(h);
 
     if (groupmachine) groupmachine->ClearMembers();
-    else engine::Log::Warning("GroupCameraController: no TargetGroup on " + gameObject().name + ", the camera will not follow the board");
+    else
+        engine::Log::Warning("GroupCameraController: no TargetGroup on " + gameObject().name +
+                             ", the camera will not follow the board");
     lookAtObjects.clear();
 
     const engine::Vec3 corners[] = {{cx + fw, 0, 0}, {cx + fw, 0, fh}, {cx - 1, 0, 0}, {cx, 0, fh}};

@@ -16,9 +16,7 @@ engine::Ref<AdManager> AdManager::Instance;
 namespace {
 
 // The game manager's current level, or 0 while there is none.
-int CurrentLevelNum() {
-    return engine::Present(GameManager::Instance) ? GameManager::Instance->currentLevelNum : 0;
-}
+int CurrentLevelNum() { return engine::Present(GameManager::Instance) ? GameManager::Instance->currentLevelNum : 0; }
 
 }  // namespace
 

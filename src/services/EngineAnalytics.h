@@ -26,7 +26,8 @@ class EngineAnalytics {
 public:
     virtual ~EngineAnalytics() = default;
     // No parameters (nullopt) and an empty parameter map are different requests.
-    virtual AnalyticsResult CustomEvent(const std::string& name, const std::optional<AnalyticsObjectMap>& parameters) = 0;
+    virtual AnalyticsResult CustomEvent(const std::string& name,
+                                        const std::optional<AnalyticsObjectMap>& parameters) = 0;
 };
 
 }  // namespace lamplight

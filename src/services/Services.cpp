@@ -4,14 +4,22 @@ namespace lamplight {
 
 std::string_view AnalyticsResultName(AnalyticsResult result) {
     switch (result) {
-        case AnalyticsResult::Ok: return "Ok";
-        case AnalyticsResult::NotInitialized: return "NotInitialized";
-        case AnalyticsResult::AnalyticsDisabled: return "AnalyticsDisabled";
-        case AnalyticsResult::TooManyItems: return "TooManyItems";
-        case AnalyticsResult::SizeLimitReached: return "SizeLimitReached";
-        case AnalyticsResult::TooManyRequests: return "TooManyRequests";
-        case AnalyticsResult::InvalidData: return "InvalidData";
-        case AnalyticsResult::UnsupportedPlatform: return "UnsupportedPlatform";
+        case AnalyticsResult::Ok:
+            return "Ok";
+        case AnalyticsResult::NotInitialized:
+            return "NotInitialized";
+        case AnalyticsResult::AnalyticsDisabled:
+            return "AnalyticsDisabled";
+        case AnalyticsResult::TooManyItems:
+            return "TooManyItems";
+        case AnalyticsResult::SizeLimitReached:
+            return "SizeLimitReached";
+        case AnalyticsResult::TooManyRequests:
+            return "TooManyRequests";
+        case AnalyticsResult::InvalidData:
+            return "InvalidData";
+        case AnalyticsResult::UnsupportedPlatform:
+            return "UnsupportedPlatform";
     }
     return "Unknown";
 }

@@ -12,7 +12,9 @@ using test::Board;
 std::vector<std::string> LitCells(const BoardModel& m, LampBits lit) {
     std::vector<std::string> out;
     for (int i = 0; i < m.LampCount(); ++i)
-        if (lit >> i & 1) out.push_back(std::to_string(m.X(m.lampCell[size_t(i)])) + "," + std::to_string(m.Y(m.lampCell[size_t(i)])));
+        if (lit >> i & 1)
+            out.push_back(std::to_string(m.X(m.lampCell[size_t(i)])) + "," +
+                          std::to_string(m.Y(m.lampCell[size_t(i)])));
     return out;
 }
 
@@ -67,9 +69,10 @@ TEST(BoardRules, TemplateBlockerShutsPlayerAndLampTilesButNeverPlainTiles) {
 
 TEST(BoardRules, OnlyTheEndCellsPlusIsSwitched) {
     // Lamps passed on the way, a diagonal one and one two cells away stay as they are.
-    const BoardModel m = FromLevel(Board("o.o.o\n"
-                                         "P....\n"
-                                         ".o.o.\n"));
+    const BoardModel m =
+        FromLevel(Board("o.o.o\n"
+                        "P....\n"
+                        ".o.o.\n"));
     const MoveResult r = ApplyMove(m, m.start, m.initialLit, Move::Right);
     EXPECT_TRUE(r.moved);
     EXPECT_EQ(m.X(r.cell), 4);
@@ -77,18 +80,20 @@ TEST(BoardRules, OnlyTheEndCellsPlusIsSwitched) {
 }
 
 TEST(BoardRules, EveryNeighbourLampFlipsWhateverItsState) {
-    const BoardModel m = FromLevel(Board("_*_\n"
-                                         "o.*\n"
-                                         "_._\n"
-                                         "_P_\n"));
+    const BoardModel m =
+        FromLevel(Board("_*_\n"
+                        "o.*\n"
+                        "_._\n"
+                        "_P_\n"));
     const MoveResult r = ApplyMove(m, m.start, m.initialLit, Move::Up);
     EXPECT_EQ(m.Y(r.cell), 2);
     EXPECT_EQ(LitCells(m, r.lit), std::vector<std::string>{"0,2"});
 }
 
 TEST(BoardRules, PlusAtTheBoardsCornerSkipsMissingCells) {
-    const BoardModel m = FromLevel(Board(".o\n"
-                                         "P.\n"));
+    const BoardModel m =
+        FromLevel(Board(".o\n"
+                        "P.\n"));
     const MoveResult r = ApplyMove(m, m.start, m.initialLit, Move::Right);
     EXPECT_EQ(LitCells(m, r.lit), std::vector<std::string>{"1,1"});
     EXPECT_EQ(PlusToggles(m, m.CellAt(1, 0)), m.allLamps);
@@ -103,9 +108,10 @@ TEST(BoardRules, ShutSwipeChangesNothingEvenBesideALamp) {
 }
 
 TEST(BoardRules, ModelKeepsKindsAndTheLastPlayerInBuildOrder) {
-    const BoardModel m = FromLevel(Board("P_*\n"
-                                         "#xP\n"
-                                         "o..\n"));
+    const BoardModel m =
+        FromLevel(Board("P_*\n"
+                        "#xP\n"
+                        "o..\n"));
     EXPECT_EQ(m.LampCount(), 2);
     EXPECT_EQ(LitCells(m, m.initialLit), std::vector<std::string>{"2,2"});
     EXPECT_EQ(m.playerCells, 2);

@@ -32,9 +32,10 @@ std::vector<std::string> Texts(const std::vector<GeneratedLevel>& levels) {
 }
 
 TEST(Canonical, AllEightSymmetriesShareTheKey) {
-    const LevelData level = Board("P.o_\n"
-                                  ".#*.\n"
-                                  "o...\n");
+    const LevelData level = Board(
+        "P.o_\n"
+        ".#*.\n"
+        "o...\n");
     const std::string key = CanonicalKey(level);
     std::set<std::pair<int, int>> extents;
     for (int s = 0; s < 8; ++s) {
@@ -43,7 +44,8 @@ TEST(Canonical, AllEightSymmetriesShareTheKey) {
         EXPECT_EQ(CanonicalKey(t), key) << "symmetry " << s;
     }
     EXPECT_EQ(extents, (std::set<std::pair<int, int>>{{4, 3}, {3, 4}})) << "a quarter turn swaps W and H";
-    EXPECT_EQ(TransformLevel(level, 4).levelLayout->at(2, 0)->myType, CellType::Player) << "the swap moves (0,2) to (2,0)";
+    EXPECT_EQ(TransformLevel(level, 4).levelLayout->at(2, 0)->myType, CellType::Player)
+        << "the swap moves (0,2) to (2,0)";
 }
 
 TEST(Canonical, DifferentBoardsDiffer) {
@@ -98,7 +100,9 @@ TEST(Generator, DifficultyRisesWithBreathers) {
         drops += t[i] + 3 <= t[i - 1];
     }
     EXPECT_GE(drops, 30) << "easier levels between the hard ones";
-    const auto mean = [&](size_t from) { return std::accumulate(t.begin() + long(from), t.begin() + long(from) + 40, 0) / 40.0; };
+    const auto mean = [&](size_t from) {
+        return std::accumulate(t.begin() + long(from), t.begin() + long(from) + 40, 0) / 40.0;
+    };
     for (size_t i = 40; i + 40 <= t.size(); i += 40) EXPECT_GT(mean(i), mean(i - 40));
 }
 

@@ -11,7 +11,8 @@ TEST(LevelSet, ShippedLevelsPassTheCheck) {
     const LevelSetReport r = CheckLevelSet(LAMPLIGHT_SOURCE_DIR "/assets/levels");
     for (const std::string& f : r.faults) ADD_FAILURE() << f;
     EXPECT_GE(r.levelCount, 320);
-    const int counted = std::accumulate(r.histogram.begin(), r.histogram.end(), 0, [](int n, auto& kv) { return n + kv.second; });
+    const int counted =
+        std::accumulate(r.histogram.begin(), r.histogram.end(), 0, [](int n, auto& kv) { return n + kv.second; });
     EXPECT_EQ(counted, r.levelCount);
     EXPECT_GE(r.histogram.rbegin()->first, 15) << "the late levels reach 15 swipes and more";
 }

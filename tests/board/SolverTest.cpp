@@ -51,14 +51,13 @@ TEST_P(SolverKnownAnswer, FindsTheOnlyShortestSolution) {
     EXPECT_TRUE(LightsEveryLamp(m, s.moves));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, SolverKnownAnswer,
-    ::testing::Values(KnownAnswer{"OneSwipe", "..o\nP..\n", "right"},
-                      // The quick stop beside both lamps would put the lit one out.
-                      KnownAnswer{"KeepsTheLitLampLit", "..*.\nP..o\n....\n", "down right"},
-                      // Only a blocking start tile stops the way back under the lamp.
-                      KnownAnswer{"BlockerStartTile", "__o_\n.P..\n", "right left", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, SolverKnownAnswer,
+                         ::testing::Values(KnownAnswer{"OneSwipe", "..o\nP..\n", "right"},
+                                           // The quick stop beside both lamps would put the lit one out.
+                                           KnownAnswer{"KeepsTheLitLampLit", "..*.\nP..o\n....\n", "down right"},
+                                           // Only a blocking start tile stops the way back under the lamp.
+                                           KnownAnswer{"BlockerStartTile", "__o_\n.P..\n", "right left", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Solver, SameBoardWithoutBlockersHasNoSolution) {
     const Solution s = Solve(FromLevel(Board("__o_\n.P..\n")));

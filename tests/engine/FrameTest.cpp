@@ -35,9 +35,14 @@ public:
     void OnDisable() override { Note(tag + ".OnDisable"); }
     void OnDestroy() override { Note(tag + ".OnDestroy"); }
     void OnMouseDown() override { Note(tag + ".Press"); }
-    void Bump() { ++counter; Note(tag + ".Bump"); }
+    void Bump() {
+        ++counter;
+        Note(tag + ".Bump");
+    }
     static void Reflect(TypeBuilder<Recorder>& t) {
-        t.field("tag", &Recorder::tag).field("partner", &Recorder::partner).field("peer", &Recorder::peer)
+        t.field("tag", &Recorder::tag)
+            .field("partner", &Recorder::partner)
+            .field("peer", &Recorder::peer)
             .field("counter", &Recorder::counter);
         t.op("Bump", &Recorder::Bump);
     }
@@ -61,10 +66,24 @@ Routine DestroyThenWatch(Ref<GameObject> victim, bool& presentAtEnd, int& resume
         ++resumes;
     }
 }
-Routine AfterGameSeconds(World& w, double s, double& doneAt) { co_await WaitSeconds(s); doneAt = w.time.realtime; }
-Routine AfterRealSeconds(World& w, double s, double& doneAt) { co_await WaitRealSeconds(s); doneAt = w.time.realtime; }
-Routine AfterFlag(bool& flag, int& after) { co_await WaitUntil([&flag] { return flag; }); ++after; }
-Routine CountForever(int& steps) { for (;;) { ++steps; co_await WaitNextFrame(); } }
+Routine AfterGameSeconds(World& w, double s, double& doneAt) {
+    co_await WaitSeconds(s);
+    doneAt = w.time.realtime;
+}
+Routine AfterRealSeconds(World& w, double s, double& doneAt) {
+    co_await WaitRealSeconds(s);
+    doneAt = w.time.realtime;
+}
+Routine AfterFlag(bool& flag, int& after) {
+    co_await WaitUntil([&flag] { return flag; });
+    ++after;
+}
+Routine CountForever(int& steps) {
+    for (;;) {
+        ++steps;
+        co_await WaitNextFrame();
+    }
+}
 Routine StopSelf(RoutineHandle& self, int& afterStop) {
     co_await WaitNextFrame();
     self.Stop();
@@ -107,7 +126,9 @@ TEST_F(EngineTest, FrameRunsCallbacksInContractOrder) {
     Destroy(a->gameObjectRef());
     w.Frame(kDt);
     // Routine of a destroyed owner: the destruction takes effect after the routine phase.
-    EXPECT_EQ(events, (std::vector<std::string>{"a.Update", "co.afterNextFrame", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_EQ(
+        events,
+        (std::vector<std::string>{"a.Update", "co.afterNextFrame", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
 }
 
 TEST_F(EngineTest, EndOfFrameResumesAfterDestructionsOncePerFrame) {
@@ -279,10 +300,13 @@ struct BadScene {
 TEST_F(EngineTest, BadSceneFilesFailWholeAndNameTheItem) {
     const BadScene cases[] = {
         {R"({"objects":[{"name":"A","components":[{"type":"NoSuchThing"}]}]})", "unknown component \"NoSuchThing\""},
-        {R"({"objects":[{"name":"A","components":[{"type":"Recorder","fields":{"nope":1}}]}]})", "unknown field \"nope\""},
-        {R"({"objects":[{"name":"A","components":[{"type":"Recorder","fields":{"partner":"#ghost"}}]}]})", "unknown reference \"#ghost\""},
+        {R"({"objects":[{"name":"A","components":[{"type":"Recorder","fields":{"nope":1}}]}]})",
+         "unknown field \"nope\""},
+        {R"({"objects":[{"name":"A","components":[{"type":"Recorder","fields":{"partner":"#ghost"}}]}]})",
+         "unknown reference \"#ghost\""},
         {R"({"objects":[{"name":"A","components":[{"type":"Button","fields":{"onClick":[{"target":"#b","op":"Fly"}]}}]},
-                        {"name":"B","id":"b","components":[{"type":"Recorder"}]}]})", "unknown operation \"Fly\""},
+                        {"name":"B","id":"b","components":[{"type":"Recorder"}]}]})",
+         "unknown operation \"Fly\""},
         {R"({"objects":[{"name":"A","components":[{"type":"Recorder","fields":{"counter":"x"}}]}]})", "counter"},
         {R"({"objects":[{"name":"A","colour":1}]})", "unknown key \"colour\""},
         {R"({"objects":[ )", "bad.json"},
@@ -330,7 +354,8 @@ TEST_F(EngineTest, SceneIncludesAddPartsAndRefuseDoubleDefinitions) {
     Resources::SetRoot(dir);
     World w;
     std::string err;
-    auto scene = ParseScene(R"({"include":["Scenes/Part"],"objects":[{"name":"Main","id":"main"}]})", "main.json", w, &err);
+    auto scene =
+        ParseScene(R"({"include":["Scenes/Part"],"objects":[{"name":"Main","id":"main"}]})", "main.json", w, &err);
     ASSERT_TRUE(scene) << err;
     EXPECT_EQ(scene->templates.count("P"), 1u);
     ASSERT_EQ(scene->roots.size(), 2u);

@@ -21,7 +21,11 @@ TEST_F(GameTest, BuildsTilesInOrderAndCentresTheContainer) {
         std::string top(size_t(c.width), '.'), mid(size_t(c.width), '.'), bottom(size_t(c.width), '.');
         top.back() = 'o';
         bottom[0] = 'P';
-        if (c.width == 1) { top = "o"; mid = "."; bottom = "P"; }
+        if (c.width == 1) {
+            top = "o";
+            mid = ".";
+            bottom = "P";
+        }
         WriteLevel(n++, top + "\n" + mid + "\n" + bottom + "\n");
     }
     Boot();
@@ -42,7 +46,8 @@ TEST_F(GameTest, BuildsTilesInOrderAndCentresTheContainer) {
         Vec3 tile = GameManager::GetBlock({float(cases[i].width - 1), 2})->gameObject().position();
         EXPECT_EQ(lamp->gameObject().position(), (tile + Vec3{0, 1, 0}));
         EXPECT_EQ(player().myPos, (Vec2{0, 0}));
-        EXPECT_EQ(player().gameObject().position(), (GameManager::GetBlock({0, 0})->gameObject().position() + Vec3{0, 0.5f, 0}));
+        EXPECT_EQ(player().gameObject().position(),
+                  (GameManager::GetBlock({0, 0})->gameObject().position() + Vec3{0, 0.5f, 0}));
     }
 }
 

@@ -14,7 +14,7 @@ struct CompletionCase {
 
 TEST_F(GameTest, CompletingALevelRequestsInterstitialsAndTheRatingPromptByLevelNumber) {
     const CompletionCase cases[] = {
-        {15, false, true}, {16, true, false}, {21, true, false}, {49, false, false},
+        {15, false, true},  {16, true, false},  {21, true, false}, {49, false, false},
         {50, false, false}, {53, false, false}, {54, true, false}, {60, true, true},
     };
     for (int n = 1; n <= 61; ++n) WriteLevel(n, "P.o\n");

@@ -22,7 +22,10 @@ TEST_F(GameTest, SlideTakesOneCellMovePerCellAndSwitchesOnlyTheEndPlus) {
     world().inputQueue.key(engine::Key::Right);
     int frames = 0;
     Frames(1);
-    while (player().midMove && frames < 1000) { Frames(1); ++frames; }
+    while (player().midMove && frames < 1000) {
+        Frames(1);
+        ++frames;
+    }
     EXPECT_EQ(player().myPos, (Vec2{4, 1}));
     EXPECT_EQ(engine::Log::Count("Move Routine Began"), 4u) << "one cell move per cell";
     // Each cell takes moveTimePerBlock (0.3 s = 18 frames); the frame that ends a cell
@@ -214,7 +217,8 @@ TEST_F(GameTest, ALoadDuringASlideStopsIt) {
     EXPECT_FALSE(player().anim->GetBool("IsMoving"));
     Seconds(1);
     EXPECT_EQ(player().myPos, (Vec2{0, 0}));
-    EXPECT_EQ(player().gameObject().position(), (GameManager::GetBlock({0, 0})->gameObject().position() + engine::Vec3{0, 0.5f, 0}));
+    EXPECT_EQ(player().gameObject().position(),
+              (GameManager::GetBlock({0, 0})->gameObject().position() + engine::Vec3{0, 0.5f, 0}));
     Key(engine::Key::Right);
     Settle();
     EXPECT_EQ(player().myPos, (Vec2{1, 0})) << "the piece plays on the new board";

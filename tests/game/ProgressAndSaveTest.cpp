@@ -6,8 +6,8 @@
 #include "board/BoardRules.h"
 #include "board/Solver.h"
 #include "engine/platform/OpenUrl.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "level/LoadSaveManager.h"
 #include "obstacles/ObstacleSpawner.h"
 #include "obstacles/TransformerBlock.h"
@@ -129,7 +129,11 @@ namespace {
 // which would take the drag; else the first of a few points off the board that hits none.
 engine::Vec2 FreeSwipeStart(engine::World& w) {
     const float W = float(w.screenWidth), H = float(w.screenHeight);
-    const engine::Vec2 points[] = {{0.5f * W, 0.5f * H}, {0.5f * W, 0.12f * H}, {0.5f * W, 0.88f * H}, {0.12f * W, 0.5f * H}, {0.88f * W, 0.5f * H}};
+    const engine::Vec2 points[] = {{0.5f * W, 0.5f * H},
+                                   {0.5f * W, 0.12f * H},
+                                   {0.5f * W, 0.88f * H},
+                                   {0.12f * W, 0.5f * H},
+                                   {0.88f * W, 0.5f * H}};
     auto colliders = w.FindObjectsOfType<engine::BoxCollider>();
     engine::Camera* cam = w.mainCamera();
     for (engine::Vec2 p : points) {
@@ -155,7 +159,8 @@ void GameTest::PlayThrough(int first, int last) {
         std::string error;
         const auto extras = ObstacleSpawner::LoadLevelExtras(n, &error);
         ASSERT_TRUE(error.empty()) << error;
-        const std::vector<TransformerPlacement> transformers = extras ? extras->transformers : std::vector<TransformerPlacement>{};
+        const std::vector<TransformerPlacement> transformers =
+            extras ? extras->transformers : std::vector<TransformerPlacement>{};
         const BoardModel model = FromLevel(*level, false, transformers);
         auto solution = Solve(model);
         ASSERT_EQ(solution.status, SolveStatus::Solved) << solution.reason;

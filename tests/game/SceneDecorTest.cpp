@@ -19,9 +19,12 @@ TEST_F(GameTest, MainSceneDecorTurnsAndBobs) {
         engine::Vec3 position;
     };
     std::vector<Seen> turning, bobbing;
-    for (auto& r : world().FindObjectsOfType<RotateR>()) turning.push_back({&r->gameObject(), r->gameObject().rotation(), {}});
-    for (auto& r : world().FindObjectsOfType<Rotate>()) turning.push_back({&r->gameObject(), r->gameObject().rotation(), {}});
-    for (auto& f : world().FindObjectsOfType<Floater>()) bobbing.push_back({&f->gameObject(), {}, f->gameObject().position()});
+    for (auto& r : world().FindObjectsOfType<RotateR>())
+        turning.push_back({&r->gameObject(), r->gameObject().rotation(), {}});
+    for (auto& r : world().FindObjectsOfType<Rotate>())
+        turning.push_back({&r->gameObject(), r->gameObject().rotation(), {}});
+    for (auto& f : world().FindObjectsOfType<Floater>())
+        bobbing.push_back({&f->gameObject(), {}, f->gameObject().position()});
     ASSERT_FALSE(turning.empty()) << "the main scene has turning decor";
     Frames(20);
     for (const auto& s : turning)

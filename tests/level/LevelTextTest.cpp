@@ -190,7 +190,8 @@ TEST(LevelTool, ErrorsAreOneLineAndFailTheCommand) {
     ASSERT_FALSE(engine::WriteFile(bad, {'g', 'r', 'i', 'd', '\n', 'P', '?', '\n'}));
     std::string output;
     EXPECT_NE(RunTool("pack " + bad + " -o " + out, &output), 0);
-    EXPECT_EQ(output, "lamplight-levels: " + bad + ":2:2: unknown grid character '?' (expected one of P . o * # x _)\n");
+    EXPECT_EQ(output,
+              "lamplight-levels: " + bad + ":2:2: unknown grid character '?' (expected one of P . o * # x _)\n");
     EXPECT_FALSE(fs::exists(out));
 
     EXPECT_NE(RunTool("dump " + (dir / "none.bytes").string(), &output), 0);

@@ -17,8 +17,9 @@ namespace {
 class LoadSaveManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("lamplight-level-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() /
+            ("lamplight-level-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         data_ = (root_ / "data").string();
         levels_ = (root_ / "data/Resources/Levels").string();
@@ -41,7 +42,8 @@ protected:
     }
     static std::vector<std::string> Lines() {
         std::vector<std::string> out;
-        for (auto& l : engine::Log::Captured()) out.push_back((l.level == engine::LogLevel::Warning ? "W: " : "") + l.text);
+        for (auto& l : engine::Log::Captured())
+            out.push_back((l.level == engine::LogLevel::Warning ? "W: " : "") + l.text);
         return out;
     }
 
@@ -78,13 +80,12 @@ TEST_F(LoadSaveManagerTest, SavedLevelPackedAsResourceReadsBack) {
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 2; ++y) {
             ASSERT_EQ(bool(g.at(x, y)), bool(want.at(x, y))) << x << "," << y;
-            if (want.at(x, y)) {
-                EXPECT_EQ(g.at(x, y)->myType, want.at(x, y)->myType);
-            }
+            if (want.at(x, y)) { EXPECT_EQ(g.at(x, y)->myType, want.at(x, y)->myType); }
         }
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Text Asset found... so file is in resources", "Looking for the file....",
-                                                 "The file is there... but can i deserialize it ?", "Deserialized it !",
-                                                 "Deserializing Level"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Text Asset found... so file is in resources", "Looking for the file....",
+                                        "The file is there... but can i deserialize it ?", "Deserialized it !",
+                                        "Deserializing Level"}));
 }
 
 TEST_F(LoadSaveManagerTest, SaveReplacesAnExistingFile) {
@@ -105,14 +106,16 @@ TEST_F(LoadSaveManagerTest, ResourceAloneIsReadWithoutTheFileLine) {
     auto level = LoadSaveManager::LoadLevel(2);
     ASSERT_TRUE(level);
     EXPECT_EQ(level->levelNum, 2);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Text Asset found... so file is in resources", "Looking for the file....",
-                                                 "Deserialized it !", "Deserializing Level"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Text Asset found... so file is in resources", "Looking for the file....",
+                                        "Deserialized it !", "Deserializing Level"}));
 }
 
 TEST_F(LoadSaveManagerTest, NegativeNumberBuildsItsNameWithTheSign) {
     EXPECT_FALSE(LoadSaveManager::LoadLevel(-5));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Text asset is not found... no file found", "Looking for the file....",
-                                                 "W: No Level Found : " + data_ + "/Resources/Levels/Level-5"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Text asset is not found... no file found", "Looking for the file....",
+                                        "W: No Level Found : " + data_ + "/Resources/Levels/Level-5"}));
     PutResource("Level-5.bytes", WriteLevelNrbf(Sample(-5)));
     auto level = LoadSaveManager::LoadLevel(-5);
     ASSERT_TRUE(level);
@@ -122,15 +125,17 @@ TEST_F(LoadSaveManagerTest, NegativeNumberBuildsItsNameWithTheSign) {
 TEST_F(LoadSaveManagerTest, FileWithoutResourceIsOnlyReported) {
     ASSERT_FALSE(LoadSaveManager::SaveLevel(Sample(6)));  // in the data folder, not a resource
     EXPECT_FALSE(LoadSaveManager::LoadLevel(6));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Text asset is not found... no file found", "Looking for the file....",
-                                                 "The file is there... but can i deserialize it ?",
-                                                 "W: No Level Found : " + data_ + "/Resources/Levels/Level6"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Text asset is not found... no file found", "Looking for the file....",
+                                        "The file is there... but can i deserialize it ?",
+                                        "W: No Level Found : " + data_ + "/Resources/Levels/Level6"}));
 }
 
 TEST_F(LoadSaveManagerTest, DamagedResourcesGiveNothingAndTheWarning) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged;
     const std::vector<uint8_t> good = WriteLevelNrbf(Sample(8));
-    for (size_t n = 0; n < good.size(); ++n) damaged.push_back({"prefix " + std::to_string(n), {good.begin(), good.begin() + long(n)}});
+    for (size_t n = 0; n < good.size(); ++n)
+        damaged.push_back({"prefix " + std::to_string(n), {good.begin(), good.begin() + long(n)}});
     for (auto& c : lamplight::testing::DamagedFixtures()) damaged.push_back({c.name, c.bytes});
     for (auto& [name, bytes] : damaged) {
         PutResource("Level8.bytes", bytes);
@@ -144,8 +149,9 @@ TEST_F(LoadSaveManagerTest, DamagedResourcesGiveNothingAndTheWarning) {
 TEST_F(LoadSaveManagerTest, RootOfAnotherClassGivesNothingWithoutTheWarning) {
     PutResource("Level9.bytes", lamplight::testing::OtherRootFixture());
     EXPECT_FALSE(LoadSaveManager::LoadLevel(9));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Text Asset found... so file is in resources", "Looking for the file....",
-                                                 "Deserialized it !", "Deserializing Level"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Text Asset found... so file is in resources", "Looking for the file....",
+                                        "Deserialized it !", "Deserializing Level"}));
 }
 
 TEST_F(LoadSaveManagerTest, ByFileReadsTheResourceOfTheFilesName) {
@@ -153,8 +159,9 @@ TEST_F(LoadSaveManagerTest, ByFileReadsTheResourceOfTheFilesName) {
     auto level = LoadSaveManager::LoadLevel(FileEntry::FromPath("/somewhere/else/Level12.bytes"));
     ASSERT_TRUE(level);
     EXPECT_EQ(level->levelNum, 12);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Text Asset found... so file is in resources", "Looking for the file....",
-                                                 "Deserialized it !", "Deserializing Level"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Text Asset found... so file is in resources", "Looking for the file....",
+                                        "Deserialized it !", "Deserializing Level"}));
 
     engine::Log::ClearCapture();
     PutResource("Level13.bytes", {0, 1, 2});

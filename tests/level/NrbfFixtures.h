@@ -29,9 +29,20 @@ struct ByteTable {
 
 // Record type bytes.
 enum : uint8_t {
-    kHeader = 0, kClassWithId = 1, kClassWithMembers = 3, kSystemClassWithMembersAndTypes = 4,
-    kClassWithMembersAndTypes = 5, kObjectString = 6, kBinaryArray = 7, kMemberPrimitiveTyped = 8,
-    kRef = 9, kNull = 10, kEnd = 11, kLibrary = 12, kNullRun256 = 13, kNullRun = 14,
+    kHeader = 0,
+    kClassWithId = 1,
+    kClassWithMembers = 3,
+    kSystemClassWithMembersAndTypes = 4,
+    kClassWithMembersAndTypes = 5,
+    kObjectString = 6,
+    kBinaryArray = 7,
+    kMemberPrimitiveTyped = 8,
+    kRef = 9,
+    kNull = 10,
+    kEnd = 11,
+    kLibrary = 12,
+    kNullRun256 = 13,
+    kNullRun = 14,
 };
 
 // SerializationHeaderRecord (root id) and BinaryLibrary (id 2, the given name).
@@ -44,7 +55,7 @@ inline ByteTable& Preamble(ByteTable& t, int32_t rootId = 1, std::string_view li
 inline ByteTable& LevelDataRecord(ByteTable& t, int32_t id, int32_t levelNum) {
     t.u8({kClassWithMembersAndTypes}).i32(id).str("LevelData").i32(4);
     t.str("levelNum").str("levelLayout").str("width").str("height");
-    t.u8({0, 4, 0, 0});                         // Primitive, Class, Primitive, Primitive
+    t.u8({0, 4, 0, 0});                          // Primitive, Class, Primitive, Primitive
     t.u8({8}).str("Cell[,]").i32(2).u8({8, 8});  // Int32; ClassTypeInfo; Int32; Int32
     return t.i32(2).i32(levelNum);               // LibraryId, then levelNum
 }
@@ -56,13 +67,22 @@ inline ByteTable& GridRecord(ByteTable& t, int32_t id, int32_t w, int32_t h) {
 
 // The first Cell with full metadata and its nested Cell+CellType value.
 inline ByteTable& FirstCell(ByteTable& t, int32_t id, int32_t kindId, int32_t kind) {
-    t.u8({kClassWithMembersAndTypes}).i32(id).str("Cell").i32(1).str("myType").u8({4}).str("Cell+CellType").i32(2).i32(2);
+    t.u8({kClassWithMembersAndTypes})
+        .i32(id)
+        .str("Cell")
+        .i32(1)
+        .str("myType")
+        .u8({4})
+        .str("Cell+CellType")
+        .i32(2)
+        .i32(2);
     t.u8({kClassWithMembersAndTypes}).i32(kindId).str("Cell+CellType").i32(1).str("value__").u8({0, 8}).i32(2);
     return t.i32(kind);
 }
 
 // A later Cell reusing the metadata of the first Cell (cellMeta) and of its kind (kindMeta).
-inline ByteTable& LaterCell(ByteTable& t, int32_t id, int32_t cellMeta, int32_t kindId, int32_t kindMeta, int32_t kind) {
+inline ByteTable& LaterCell(ByteTable& t, int32_t id, int32_t cellMeta, int32_t kindId, int32_t kindMeta,
+                            int32_t kind) {
     return t.u8({kClassWithId}).i32(id).i32(cellMeta).u8({kClassWithId}).i32(kindId).i32(kindMeta).i32(kind);
 }
 
@@ -171,7 +191,15 @@ inline std::vector<DamagedCase> DamagedFixtures() {
         Preamble(t);
         LevelDataRecord(t, 1, 1).u8({kRef}).i32(3).i32(1).i32(1);
         GridRecord(t, 3, 1, 1).u8({kRef}).i32(4);
-        t.u8({kClassWithMembersAndTypes}).i32(4).str("Cell").i32(1).str("myType").u8({4}).str("Cell+CellType").i32(2).i32(2);
+        t.u8({kClassWithMembersAndTypes})
+            .i32(4)
+            .str("Cell")
+            .i32(1)
+            .str("myType")
+            .u8({4})
+            .str("Cell+CellType")
+            .i32(2)
+            .i32(2);
         t.u8({kRef}).i32(4).u8({kEnd});
         cases.push_back({"cycle through a cell", t.bytes, "not a Cell+CellType"});
     }

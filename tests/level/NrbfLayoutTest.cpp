@@ -129,8 +129,8 @@ TEST(NrbfLayout, IdsAndExtentsAreCheckedLikeTheGeneralReaderDoes) {
 TEST(NrbfLayout, EveryDamageOfWriterOutputReadsTheSameBothWays) {
     LevelData noGrid;
     noGrid.levelNum = 4;
-    for (const auto& file : {WriteLevelNrbf(Level(7, 3, 2, "5_04_2"), "Lib"), WriteLevelNrbf(Level(1, 1, 1, "3"), "Lib"),
-                             WriteLevelNrbf(noGrid, "Lib")}) {
+    for (const auto& file : {WriteLevelNrbf(Level(7, 3, 2, "5_04_2"), "Lib"),
+                             WriteLevelNrbf(Level(1, 1, 1, "3"), "Lib"), WriteLevelNrbf(noGrid, "Lib")}) {
         for (size_t n = 0; n < file.size(); ++n) ReadBoth(std::span(file.data(), n), "prefix of " + std::to_string(n));
         for (size_t i = 0; i < file.size(); ++i) {
             for (uint8_t b : {uint8_t(file[i] ^ 0x01), uint8_t(file[i] ^ 0x80), uint8_t(file[i] + 1), uint8_t(0x00),

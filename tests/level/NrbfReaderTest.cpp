@@ -110,7 +110,7 @@ TEST(NrbfReader, DamagedStreamsAreMalformedWithAReason) {
 TEST(NrbfReader, CommittedFixtureFilesMatchTheTables) {
     const std::string dir = std::string(LAMPLIGHT_SOURCE_DIR) + "/tests/level/fixtures/";
     const std::pair<const char*, std::vector<uint8_t>> files[] = {
-        {"null_runs.bytes", NullRunsFixture()},     {"shared_cells.bytes", SharedCellsFixture()},
+        {"null_runs.bytes", NullRunsFixture()},       {"shared_cells.bytes", SharedCellsFixture()},
         {"untyped_root.bytes", UntypedRootFixture()}, {"other_root.bytes", OtherRootFixture()},
         {"all_empty.bytes", AllEmptyFixture()},
     };

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "level/NrbfFixtures.h"
 #include "level/Nrbf.h"
+#include "level/NrbfFixtures.h"
 
 using namespace lamplight;
 using lamplight::testing::ByteTable;
@@ -102,7 +102,8 @@ TEST(NrbfWriter, RecordWithoutGridHasObjectNullAndNoGridRecord) {
 }
 
 TEST(NrbfWriter, DefaultLibraryNameComesFromTheBuildSetting) {
-    const std::string expected = std::string(LAMPLIGHT_LIBRARY_NAME) + ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    const std::string expected =
+        std::string(LAMPLIGHT_LIBRARY_NAME) + ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
     const std::vector<uint8_t> bytes = WriteLevelNrbf(TwoByTwo());
     ASSERT_GT(bytes.size(), 23 + expected.size());
     ASSERT_EQ(bytes[17], 0x0C);

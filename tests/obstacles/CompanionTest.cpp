@@ -2,10 +2,10 @@
 // beside the level file, and the spawner that brings figures and transformers onto a board.
 #include "ObstacleFixture.h"
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "engine/platform/Resources.h"
 
@@ -38,10 +38,8 @@ TEST(LevelExtrasText, ExtraLinesParseAndWriteBack) {
 
 TEST(LevelExtrasText, BadExtrasAreRefusedWithTheirPlace) {
     const std::pair<const char*, const char*> lines[] = {
-        {"transformer 1\n", "transformer X Y"},
-        {"transformer 1 1 reach -1\n", "at least 0"},
-        {"walker 1 a\n", "whole numbers"},
-        {"patrol 1 2 3\n", "pairs"},
+        {"transformer 1\n", "transformer X Y"}, {"transformer 1 1 reach -1\n", "at least 0"},
+        {"walker 1 a\n", "whole numbers"},      {"patrol 1 2 3\n", "pairs"},
         {"passenger\n", "passenger X Y"},
     };
     for (auto [line, words] : lines) {
@@ -89,7 +87,9 @@ TEST(LevelExtrasText, PackWritesTheCompanionBesideTheLevelFile) {
 
 TEST_F(ObstacleTest, CompanionPlacesFiguresAndTransformersAndTheNextLoadRemovesThem) {
     WriteLevel(1, "....\n....\nP..o\n");
-    WriteExtras(1, R"({"transformers":[{"x":2,"y":1,"reach":1}],"walkers":[[0,2]],"patrols":[[[3,2],[1,2]]],"passengers":[[1,0]]})");
+    WriteExtras(
+        1,
+        R"({"transformers":[{"x":2,"y":1,"reach":1}],"walkers":[[0,2]],"patrols":[[[3,2],[1,2]]],"passengers":[[1,0]]})");
     WriteLevel(2, "P.o\n");
     Boot();
     auto spawner = world().FindObject("Obstacles")->GetComponent<ObstacleSpawner>();

@@ -89,7 +89,8 @@ protected:
     void Drag(float fx, float fy) {
         const Vec2 from = pointer_;
         for (int i = 1; i <= 3; ++i) {
-            pointer_ = {from.x + fx * float(world().screenWidth) * float(i) / 3, from.y + fy * float(world().screenHeight) * float(i) / 3};
+            pointer_ = {from.x + fx * float(world().screenWidth) * float(i) / 3,
+                        from.y + fy * float(world().screenHeight) * float(i) / 3};
             world().inputQueue.move(pointer_);
             Frames(1);
         }

@@ -16,7 +16,8 @@ struct RoundingCase {
 TEST_F(ObstacleTest, GameStartTakesTheCellFromTheWorldPositionRoundedHalfToEven) {
     WriteLevel(1, "P.o\n");
     Boot();
-    const RoundingCase cases[] = {{{1.5f, 0.5f, 2.0f}, {2, 2}}, {{0.5f, 0.5f, 2.0f}, {0, 2}}, {{2.5f, 0.5f, -0.5f}, {2, 0}}};
+    const RoundingCase cases[] = {
+        {{1.5f, 0.5f, 2.0f}, {2, 2}}, {{0.5f, 0.5f, 2.0f}, {0, 2}}, {{2.5f, 0.5f, -0.5f}, {2, 0}}};
     for (const auto& c : cases) {
         auto w = Spawn<Walker>(c.world);
         A::myPos(*w) = {9, 9};
@@ -151,7 +152,8 @@ TEST_F(ObstacleTest, PassengerPicksOneOfTheNonBlockerTiles) {
     Frames(1);
     int first = 0;
     for (auto& p : passengers) {
-        ASSERT_TRUE(p->destination == (Vec2{1, 0}) || p->destination == (Vec2{2, 3})) << p->destination.x << ", " << p->destination.y;
+        ASSERT_TRUE(p->destination == (Vec2{1, 0}) || p->destination == (Vec2{2, 3}))
+            << p->destination.x << ", " << p->destination.y;
         first += p->destination == Vec2{1, 0};
     }
     EXPECT_GT(first, 15);

@@ -26,7 +26,10 @@ TEST_F(ObstacleTest, InitCollectsTheSquareColumnByColumnAndLogsEachCell) {
     };
     const Case cases[] = {
         {0, {"(3.0, 2.0)"}, 1},
-        {1, {"(2.0, 1.0)", "(2.0, 2.0)", "(2.0, 3.0)", "(3.0, 1.0)", "(3.0, 2.0)", "(3.0, 3.0)", "(4.0, 1.0)", "(4.0, 2.0)", "(4.0, 3.0)"}, 9},
+        {1,
+         {"(2.0, 1.0)", "(2.0, 2.0)", "(2.0, 3.0)", "(3.0, 1.0)", "(3.0, 2.0)", "(3.0, 3.0)", "(4.0, 1.0)",
+          "(4.0, 2.0)", "(4.0, 3.0)"},
+         9},
         {2, {"(1.0, 0.0)", "(1.0, 1.0)", "(1.0, 2.0)", "(1.0, 3.0)", "(1.0, 4.0)", "(2.0, 0.0)"}, 25},
         {-1, {}, 0},
     };
@@ -44,7 +47,8 @@ TEST_F(ObstacleTest, InitCollectsTheSquareColumnByColumnAndLogsEachCell) {
         for (size_t i = 0; i < c.count; ++i) {
             const auto& b = t->ControlledBlocks[i];
             ASSERT_TRUE(b);
-            EXPECT_EQ("(" + std::to_string(int(b->myPos.x)) + ".0, " + std::to_string(int(b->myPos.y)) + ".0)", lines[i]);
+            EXPECT_EQ("(" + std::to_string(int(b->myPos.x)) + ".0, " + std::to_string(int(b->myPos.y)) + ".0)",
+                      lines[i]);
         }
         engine::Destroy(go.get());  // a fresh tile per case: the board is reloaded
         gm().LoadLevel(1);
@@ -103,7 +107,8 @@ TEST_F(ObstacleTest, TurnLiftsTurnsAndLowersTheSquareAndItsTilesTakeTheirNewCell
         EXPECT_EQ(local, (Vec3{c.lampEnds.x, 0, c.lampEnds.y}));
         EXPECT_EQ(lampTile->gameObject().parent(), gm().levelContainer.get()) << "back under its old parent";
         EXPECT_EQ(player().myPos, c.pieceEnds);
-        EXPECT_NEAR(player().gameObject().position().x, Tile(c.pieceEnds.x, c.pieceEnds.y)->gameObject().position().x, 1e-4f);
+        EXPECT_NEAR(player().gameObject().position().x, Tile(c.pieceEnds.x, c.pieceEnds.y)->gameObject().position().x,
+                    1e-4f);
         EXPECT_NEAR(player().gameObject().position().z, c.pieceEnds.y, 1e-4f);
         // The piece plays on from its new cell: a swipe across the square lights the lamp.
         const int lit = LitCount();

@@ -56,7 +56,8 @@ TEST(TurnRules, ATurnCarriesTilesLampsHolesAndThePiece) {
     const int n = lampy.CellCount();
     EXPECT_EQ(lampy.turnStopToggles[size_t(0 * n + lampy.CellAt(0, 0))], 0u);
     EXPECT_EQ(lampy.turnStopToggles[size_t(1 * n + lampy.CellAt(0, 0))], lampy.allLamps);
-    EXPECT_EQ(lampy.turnStopToggles[size_t(3 * n + lampy.CellAt(1, 2))], lampy.allLamps) << "a left turn takes it to (1, 2)";
+    EXPECT_EQ(lampy.turnStopToggles[size_t(3 * n + lampy.CellAt(1, 2))], lampy.allLamps)
+        << "a left turn takes it to (1, 2)";
 }
 
 TEST(TurnRules, SquaresMustStandOnTilesInsideTheGridApart) {

@@ -133,7 +133,8 @@ TEST_F(CameraControllerTest, SetupCameraPointsFromTheGrid) {
         r.ctrl->targets = {{9, 9, 9}};
         r.ctrl->SetupCamera(Grid(c.w, c.h));
         ASSERT_EQ(r.ctrl->targets.size(), 4u) << "the list is replaced";
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(r.ctrl->targets[size_t(i)], c.points[i]) << c.w << "x" << c.h << " point " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(r.ctrl->targets[size_t(i)], c.points[i]) << c.w << "x" << c.h << " point " << i;
     }
 }
 

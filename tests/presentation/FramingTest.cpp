@@ -27,7 +27,8 @@ Rig MakeRig(World& w) {
 }
 
 int CountRoots(const World& w, const std::string& name) {
-    return int(std::count_if(w.roots().begin(), w.roots().end(), [&](const Ref<GameObject>& g) { return g->name == name; }));
+    return int(
+        std::count_if(w.roots().begin(), w.roots().end(), [&](const Ref<GameObject>& g) { return g->name == name; }));
 }
 
 using FramingTest = PresentationTest;
@@ -108,7 +109,8 @@ TEST_F(FramingTest, TargetGroupBoxSkipsAbsentAndWeightlessMembersAndAddsRadius) 
     World w;
     auto group = w.CreateObject("G")->AddComponent<TargetGroup>();
     EXPECT_FALSE(group->BoundingBox()) << "no members, no box";
-    auto a = w.CreateObject("a"), b = w.CreateObject("b"), gone = w.CreateObject("gone"), light = w.CreateObject("light");
+    auto a = w.CreateObject("a"), b = w.CreateObject("b"), gone = w.CreateObject("gone"),
+         light = w.CreateObject("light");
     a->SetPosition({1, 0, 1});
     b->SetPosition({4, 2, 3});
     gone->SetPosition({-50, 0, 0});

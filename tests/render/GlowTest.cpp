@@ -43,7 +43,8 @@ protected:
     std::vector<std::string> Drawn() const {
         std::vector<std::string> names;
         for (auto& c : engine->buffer()->commands())
-            if (auto* d = std::get_if<CommandBuffer::DrawRendererCmd>(&c)) names.push_back(d->renderer.lock()->gameObject().name);
+            if (auto* d = std::get_if<CommandBuffer::DrawRendererCmd>(&c))
+                names.push_back(d->renderer.lock()->gameObject().name);
         return names;
     }
     // The ops of the last rendered frame.
@@ -168,7 +169,12 @@ TEST_F(GlowTest, AddingTwiceKeepsOneEntryAndRaisesTwoEvents) {
 }
 
 TEST_F(GlowTest, StrengthChangesBeyondTheToleranceRebuildTwice) {
-    struct Case { const char* what; float strengthDelta; Color color; int rebuilds; };
+    struct Case {
+        const char* what;
+        float strengthDelta;
+        Color color;
+        int rebuilds;
+    };
     const Case cases[] = {
         {"no change", 0.0f, Color(1, 0, 0, 1), 0},
         {"within 0.005", 0.004f, Color(1, 0, 0, 1), 0},

@@ -2,13 +2,13 @@
 // without one): the board where the camera frames it, lamps that light up and glow, text.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -67,9 +67,9 @@ protected:
         auto take = [&](const std::string& name, const std::string& extra) {
             // The GL driver's own allocations outlive its unloading at exit and would read as
             // leaks of an unknown module in sanitizer builds; our code's leaks are checked in-process.
-            std::string cmd = "ASAN_OPTIONS=detect_leaks=0 \"" + bin.string() + "\" --screenshot \"" + (dir() / name).string() + "\" --data-dir \"" +
-                              (dir() / ("data-" + name)).string() + "\" --seed 7 --size 720x1280 " + extra +
-                              " >/dev/null 2>&1";
+            std::string cmd = "ASAN_OPTIONS=detect_leaks=0 \"" + bin.string() + "\" --screenshot \"" +
+                (dir() / name).string() + "\" --data-dir \"" + (dir() / ("data-" + name)).string() +
+                "\" --seed 7 --size 720x1280 " + extra + " >/dev/null 2>&1";
             return std::system(cmd.c_str());
         };
         int a = take("idle.png", "--at 2.6");
@@ -98,10 +98,22 @@ protected:
         std::ifstream in(dir() / (name + ".json"));
         s.probe = json::parse(in);
     }
-    static std::string& skipReason() { static std::string s; return s; }
-    static fs::path& dir() { static fs::path p; return p; }
-    static Shot& idle() { static Shot s; return s; }
-    static Shot& lit() { static Shot s; return s; }
+    static std::string& skipReason() {
+        static std::string s;
+        return s;
+    }
+    static fs::path& dir() {
+        static fs::path p;
+        return p;
+    }
+    static Shot& idle() {
+        static Shot s;
+        return s;
+    }
+    static Shot& lit() {
+        static Shot s;
+        return s;
+    }
     // Background brightness: the middle of the left edge, away from the board and the UI.
     static double Background(const Shot& s) { return s.Lum(8, s.h * 0.5, 4); }
 };

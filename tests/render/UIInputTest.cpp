@@ -56,7 +56,7 @@ TEST_F(UIInputTest, RectsFollowAnchorsPivotAndCanvasScale) {
     UIBox b = LayoutRect(parent, *toggleGo->GetComponent<UIRect>(), 0.5f);
     EXPECT_FLOAT_EQ(b.x0, 130);  // 180 - 200 * 0.5 / 2
     EXPECT_FLOAT_EQ(b.x1, 230);
-    EXPECT_FLOAT_EQ(b.y0, 50);   // 100 canvas units up
+    EXPECT_FLOAT_EQ(b.y0, 50);  // 100 canvas units up
     EXPECT_FLOAT_EQ(b.y1, 90);
     auto stretch = window->GetComponent<UIRect>();
     stretch->sizeDelta = {-40, -40};
@@ -66,7 +66,11 @@ TEST_F(UIInputTest, RectsFollowAnchorsPivotAndCanvasScale) {
 }
 
 TEST_F(UIInputTest, PressAndReleaseOnTheControlClicksIt) {
-    struct Case { const char* what; Vec2 down, up; bool clicks; };
+    struct Case {
+        const char* what;
+        Vec2 down, up;
+        bool clicks;
+    };
     const Case cases[] = {
         {"tap inside", {180, 70}, {182, 71}, true},
         {"press inside, release outside", {180, 70}, {180, 300}, false},

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "Fakes.h"
 #include "board/Block.h"
 #include "board/Pushable.h"
 #include "engine/core/Scene.h"
@@ -17,7 +18,6 @@
 #include "services/AdManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/BuildSettings.h"
-#include "Fakes.h"
 
 namespace lamplight::test {
 namespace {
@@ -32,7 +32,7 @@ protected:
         savedDataFolder = engine::Paths::DataFolder();
         savedResourceRoot = engine::Resources::Root();
         dir = std::filesystem::path(testing::TempDir()) /
-              ("lamplight-ads-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("lamplight-ads-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::Paths::SetDataFolder(dir.string());
@@ -186,8 +186,9 @@ TEST_F(AdManagerTest, ARewardAfterShowRewardedAd1SkipsLevel12) {
     ads->events.rewarded.Raise(AdPlacement{});
 
     // Loading level 13 after the first second reports it as loaded, between the two.
-    EXPECT_EQ(EngineEvents(), (std::vector<std::string>{"LevelSkipped LevelSkipped=12", "LevelLoaded LevelLoaded=13",
-                                                        "Total Rewarded Event"}));
+    EXPECT_EQ(EngineEvents(),
+              (std::vector<std::string>{"LevelSkipped LevelSkipped=12", "LevelLoaded LevelLoaded=13",
+                                        "Total Rewarded Event"}));
     EXPECT_EQ(gm->currentLevelNum, 13);
     const long skip = LineIndex("Rewarded Skip Level"), load = LineIndex("Loading Level : 13"),
                total = LineIndex("Event Send : Total Rewarded Event");
@@ -224,9 +225,10 @@ TEST_F(AdManagerTest, SdkAnswersAreWrittenToTheLogAsFixedTexts) {
     ads->events.bannerLoadFailed.Raise(AdError{"No fill", 606});
     std::vector<std::string> texts;
     for (auto& l : Log::Captured()) texts.push_back(l.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Ad Available : True", "Ad Available : False",
-                                               "Error : TimeoutError Code : 520 Code : 520", "Banner Loaded",
-                                               "Banner Failed to load Reason : No fill606"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Ad Available : True", "Ad Available : False",
+                                        "Error : TimeoutError Code : 520 Code : 520", "Banner Loaded",
+                                        "Banner Failed to load Reason : No fill606"}));
     EXPECT_EQ(Log::Captured()[2].level, engine::LogLevel::Error);
     EXPECT_EQ(ads->Count("LoadBanner bottom"), 1u) << "no retry";
 }
@@ -241,11 +243,13 @@ TEST_F(AdManagerTest, ControlsAndThePauseHookReachTheSdk) {
     ads->rewardedAvailable = true;
     EXPECT_TRUE((engine::Binding{go, "ShowRewardedAd", 1}.Invoke()));
     am->OnApplicationPause(true);
-    EXPECT_EQ(ads->calls, (std::vector<std::string>{"HideBanner", "ValidateIntegration", "ShowRewardedVideo", "Pause true"}));
+    EXPECT_EQ(ads->calls,
+              (std::vector<std::string>{"HideBanner", "ValidateIntegration", "ShowRewardedVideo", "Pause true"}));
     EXPECT_EQ(am->rewardNum, 1);
     std::vector<std::string> texts;
     for (auto& l : Log::Captured()) texts.push_back(l.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Validate Integration", "fake integration check", "Validation Complete"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Validate Integration", "fake integration check", "Validation Complete"}));
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 
 #include <functional>
 
+#include "Fakes.h"
 #include "engine/core/World.h"
 #include "engine/render/EngineTypes.h"
 #include "services/AnalyticsManager.h"
 #include "services/BuildSettings.h"
-#include "Fakes.h"
 
 namespace lamplight::test {
 namespace {
@@ -29,24 +29,57 @@ class AnalyticsTest : public ServicesTest {};
 
 TEST_F(AnalyticsTest, EachSendFormReachesTheThreeServicesAsDescribed) {
     const SendCase cases[] = {
-        {"text map, level 7", [] { AnalyticsManager::SendAnalyticsEvent("Level Loaded", AnalyticsStringMap{}, 7); },
-         "LevelLoaded", 7.0f, AnalyticsObjectMap{{"LevelLoaded", 7}}, {{"LevelLoaded", "7"}},
+        {"text map, level 7",
+         [] { AnalyticsManager::SendAnalyticsEvent("Level Loaded", AnalyticsStringMap{}, 7); },
+         "LevelLoaded",
+         7.0f,
+         AnalyticsObjectMap{{"LevelLoaded", 7}},
+         {{"LevelLoaded", "7"}},
          AnalyticsObjectMap{{"LevelLoaded", 7}}},
-        {"text map, value 0", [] { AnalyticsManager::SendAnalyticsEvent("Level Loaded", AnalyticsStringMap{}, 0); },
-         "LevelLoaded", std::nullopt, std::nullopt, {{"LevelLoaded", "0"}}, AnalyticsObjectMap{}},
-        {"object map, level 12", [] { AnalyticsManager::SendAnalyticsEvent("Level Skipped", AnalyticsObjectMap{}, 12); },
-         "LevelSkipped", 12.0f, AnalyticsObjectMap{{"LevelSkipped", 12}}, {{"LevelSkipped", "12"}},
+        {"text map, value 0",
+         [] { AnalyticsManager::SendAnalyticsEvent("Level Loaded", AnalyticsStringMap{}, 0); },
+         "LevelLoaded",
+         std::nullopt,
+         std::nullopt,
+         {{"LevelLoaded", "0"}},
+         AnalyticsObjectMap{}},
+        {"object map, level 12",
+         [] { AnalyticsManager::SendAnalyticsEvent("Level Skipped", AnalyticsObjectMap{}, 12); },
+         "LevelSkipped",
+         12.0f,
+         AnalyticsObjectMap{{"LevelSkipped", 12}},
+         {{"LevelSkipped", "12"}},
          AnalyticsObjectMap{{"LevelSkipped", 12}}},
-        {"object map keeps a value of 0", [] { AnalyticsManager::SendAnalyticsEvent("LevelReset", AnalyticsObjectMap{}, 0); },
-         "LevelReset", 0.0f, AnalyticsObjectMap{{"LevelReset", 0}}, {{"LevelReset", "0"}}, AnalyticsObjectMap{{"LevelReset", 0}}},
+        {"object map keeps a value of 0",
+         [] { AnalyticsManager::SendAnalyticsEvent("LevelReset", AnalyticsObjectMap{}, 0); },
+         "LevelReset",
+         0.0f,
+         AnalyticsObjectMap{{"LevelReset", 0}},
+         {{"LevelReset", "0"}},
+         AnalyticsObjectMap{{"LevelReset", 0}}},
         {"colons and spaces go, msg is not read",
-         [] { AnalyticsManager::SendAnalyticsEvent(" Show: Inter stitial:", AnalyticsObjectMap{{"ignored", 3}}, 316); },
-         "ShowInterstitial", 316.0f, AnalyticsObjectMap{{"ShowInterstitial", 316}}, {{"ShowInterstitial", "316"}},
+         [] {
+             AnalyticsManager::SendAnalyticsEvent(" Show: Inter stitial:", AnalyticsObjectMap{{"ignored", 3}}, 316);
+         },
+         "ShowInterstitial",
+         316.0f,
+         AnalyticsObjectMap{{"ShowInterstitial", 316}},
+         {{"ShowInterstitial", "316"}},
          AnalyticsObjectMap{{"ShowInterstitial", 316}}},
-        {"plain keeps spaces and colons", [] { AnalyticsManager::SendAnalyticsEvent("Level Reached 25"); },
-         "Level Reached 25", std::nullopt, std::nullopt, {}, std::nullopt},
-        {"plain, colon kept", [] { AnalyticsManager::SendAnalyticsEvent("Total: Rewarded Event"); },
-         "Total: Rewarded Event", std::nullopt, std::nullopt, {}, std::nullopt},
+        {"plain keeps spaces and colons",
+         [] { AnalyticsManager::SendAnalyticsEvent("Level Reached 25"); },
+         "Level Reached 25",
+         std::nullopt,
+         std::nullopt,
+         {},
+         std::nullopt},
+        {"plain, colon kept",
+         [] { AnalyticsManager::SendAnalyticsEvent("Total: Rewarded Event"); },
+         "Total: Rewarded Event",
+         std::nullopt,
+         std::nullopt,
+         {},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,7 +146,9 @@ protected:
         engine::RegisterEngineTypes();
         engine::Registry::Get().Register<AnalyticsManager>("AnalyticsManager");
     }
-    engine::Ref<AnalyticsManager> Make(engine::World& w) { return w.CreateObject("Analytics")->AddComponent<AnalyticsManager>(); }
+    engine::Ref<AnalyticsManager> Make(engine::World& w) {
+        return w.CreateObject("Analytics")->AddComponent<AnalyticsManager>();
+    }
     void Run(engine::World& w, double seconds) {
         for (int i = 0, n = int(seconds / kDt + 0.5); i < n; ++i) w.Frame(kDt);
     }
@@ -131,8 +166,9 @@ TEST_F(AnalyticsManagerTest, StartUpInitialisesTheSocialSdkWithCallbacksAndTheAt
     EXPECT_EQ(social->activations, 0) << "activation waits for the init callback";
     const std::string key(build::kAttributionDevKey), app(build::kAppId), obj(build::kAttributionCallbackObject);
     EXPECT_EQ(m->attributionDevKey, key);
-    EXPECT_EQ(attribution->calls,
-              (std::vector<std::string>{"SetDevKey " + key, "SetAppId " + app, "Init " + key + " " + obj, "TrackAppLaunch"}));
+    EXPECT_EQ(
+        attribution->calls,
+        (std::vector<std::string>{"SetDevKey " + key, "SetAppId " + app, "Init " + key + " " + obj, "TrackAppLaunch"}));
     EXPECT_TRUE(Log::Contains("Identifier : " + app));
 
     ASSERT_TRUE(social->onInitComplete);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Fakes.h"
 #include "engine/core/World.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/EngineTypes.h"
@@ -14,7 +15,6 @@
 #include "services/AnalyticsManager.h"
 #include "services/local/HouseAds.h"
 #include "services/local/LocalServices.h"
-#include "Fakes.h"
 
 namespace lamplight::test {
 namespace {
@@ -28,7 +28,7 @@ protected:
         Log::SetSink(nullptr);
         Log::ClearCapture();
         dir = std::filesystem::path(testing::TempDir()) /
-              ("lamplight-services-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("lamplight-services-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         logPath = (dir / "events.jsonl").string();
     }
@@ -109,18 +109,23 @@ struct AdEventLog {
     std::vector<std::string> seen;
     void Attach(LocalAdSdk& sdk) {
         sdk.events.interstitialClosed.Subscribe([this] { seen.push_back("closed"); });
-        sdk.events.rewardedAvailabilityChanged.Subscribe([this](bool a) { seen.push_back(a ? "available" : "unavailable"); });
+        sdk.events.rewardedAvailabilityChanged.Subscribe(
+            [this](bool a) { seen.push_back(a ? "available" : "unavailable"); });
         sdk.events.rewarded.Subscribe([this](const AdPlacement&) { seen.push_back("rewarded"); });
         sdk.events.rewardedShowFailed.Subscribe(
             [this](const AdError& e) { seen.push_back("showFailed " + std::to_string(e.code)); });
         sdk.events.bannerLoaded.Subscribe([this] { seen.push_back("bannerLoaded"); });
-        sdk.events.bannerLoadFailed.Subscribe([this](const AdError& e) { seen.push_back("bannerFailed " + e.description); });
+        sdk.events.bannerLoadFailed.Subscribe(
+            [this](const AdError& e) { seen.push_back("bannerFailed " + e.description); });
     }
 };
 
 const std::vector<std::string> kUnits = {"rewardedvideo", "interstitial", "banner"};
-constexpr HouseAdSettings kQuick{.interstitialLoadSeconds = 0.5, .interstitialCloseDelaySeconds = 2,
-                                 .rewardedLoadSeconds = 1, .rewardedVideoSeconds = 3, .bannerLoadSeconds = 0.25};
+constexpr HouseAdSettings kQuick{.interstitialLoadSeconds = 0.5,
+                                 .interstitialCloseDelaySeconds = 2,
+                                 .rewardedLoadSeconds = 1,
+                                 .rewardedVideoSeconds = 3,
+                                 .bannerLoadSeconds = 0.25};
 
 void Tick(LocalAdSdk& sdk, double seconds, double step = 0.25) {
     for (double t = 0; t < seconds - 1e-9; t += step) sdk.Tick(step);
@@ -235,10 +240,13 @@ protected:
         ads = canvas->AddComponent<HouseAds>();
         ads->bannerStrip = w.CreateObject("Banner", canvas.get());
         ads->interstitialPanel = w.CreateObject("Interstitial", canvas.get());
-        ads->interstitialCountdownText = w.CreateObject("Countdown", ads->interstitialPanel.get())->AddComponent<engine::Text>();
-        ads->interstitialCloseButton = w.CreateObject("Close", ads->interstitialPanel.get())->AddComponent<engine::Button>();
+        ads->interstitialCountdownText =
+            w.CreateObject("Countdown", ads->interstitialPanel.get())->AddComponent<engine::Text>();
+        ads->interstitialCloseButton =
+            w.CreateObject("Close", ads->interstitialPanel.get())->AddComponent<engine::Button>();
         ads->rewardedPanel = w.CreateObject("Rewarded", canvas.get());
-        ads->rewardedCountdownText = w.CreateObject("Countdown", ads->rewardedPanel.get())->AddComponent<engine::Text>();
+        ads->rewardedCountdownText =
+            w.CreateObject("Countdown", ads->rewardedPanel.get())->AddComponent<engine::Text>();
         ads->rewardedCloseButton = w.CreateObject("Close", ads->rewardedPanel.get())->AddComponent<engine::Button>();
         sdk->events.rewarded.Subscribe([this](const AdPlacement&) { ++rewards; });
         sdk->events.rewardedShowFailed.Subscribe([this](const AdError&) { ++failures; });

@@ -26,7 +26,7 @@ protected:
         engine::Log::ClearCapture();
         savedDataFolder = engine::Paths::DataFolder();
         dir = std::filesystem::path(testing::TempDir()) /
-              ("lamplight-scene-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("lamplight-scene-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::Paths::SetDataFolder(dir.string());

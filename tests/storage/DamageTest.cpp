@@ -75,13 +75,12 @@ TEST_P(DamagedFileTest, StartsWithDefaultsAndKeepsTheDamagedFileAside) {
     EXPECT_EQ(DamagedCopies("save.db").size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedFileTest, ::testing::ValuesIn(kFileDamages),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name))
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedFileTest, ::testing::ValuesIn(kFileDamages), [](const auto& info) {
+    std::string name;
+    for (char c : std::string(info.param.name))
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return name;
+});
 
 class DamagedFileExtrasTest : public StorageFixture {};
 
@@ -134,17 +133,28 @@ struct BadRecord {
 };
 
 const BadRecord kBadRecords[] = {
-    {"flipped bit", [] {
-         Bytes b = Record([](auto& w) { w.WriteBool(true); w.WriteInt32(7); });
+    {"flipped bit",
+     [] {
+         Bytes b = Record([](auto& w) {
+             w.WriteBool(true);
+             w.WriteInt32(7);
+         });
          b[4] ^= 0x10;
          return b;
      }()},
     {"empty", {}},
     {"unknown format", WithChecksum({9, 0x01, 1, 0x02, 7, 0, 0, 0})},
     {"bool out of range", WithChecksum({1, 0x01, 2, 0x02, 7, 0, 0, 0})},
-    {"values in the wrong order", Record([](auto& w) { w.WriteInt32(7); w.WriteBool(true); })},
+    {"values in the wrong order", Record([](auto& w) {
+         w.WriteInt32(7);
+         w.WriteBool(true);
+     })},
     {"value missing", Record([](auto& w) { w.WriteBool(true); })},
-    {"value left over", Record([](auto& w) { w.WriteBool(true); w.WriteInt32(7); w.WriteInt32(8); })},
+    {"value left over", Record([](auto& w) {
+         w.WriteBool(true);
+         w.WriteInt32(7);
+         w.WriteInt32(8);
+     })},
 };
 
 class BadRecordTest : public StorageFixture, public ::testing::WithParamInterface<BadRecord> {};
@@ -165,9 +175,9 @@ TEST_P(BadRecordTest, LoadsAsAbsentAndIsKeptInDamagedValues) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(File("save.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT type, data FROM damaged_values WHERE key = 'PlayerData'", -1, &stmt,
-                                 nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT type, data FROM damaged_values WHERE key = 'PlayerData'", -1, &stmt, nullptr),
+        SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "PlayerData");
     auto data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, 1));

@@ -33,7 +33,9 @@ inline void RawExec(const fs::path& path, const std::string& sql, const Bytes* b
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    if (blob) sqlite3_bind_blob(stmt, 1, blob->empty() ? "" : static_cast<const void*>(blob->data()), int(blob->size()), SQLITE_TRANSIENT);
+    if (blob)
+        sqlite3_bind_blob(stmt, 1, blob->empty() ? "" : static_cast<const void*>(blob->data()), int(blob->size()),
+                          SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db);
     sqlite3_finalize(stmt);
     sqlite3_close(db);

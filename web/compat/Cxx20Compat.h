@@ -5,11 +5,11 @@
 // plain operations are atomic.
 #include <atomic>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
-#include <cstddef>
 #include <memory>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -51,8 +51,7 @@ private:
 };
 
 template <class T>
-    requires is_unbounded_array_v<T>
-shared_ptr<T> make_shared(size_t count) {
+requires is_unbounded_array_v<T> shared_ptr<T> make_shared(size_t count) {
     using Element = remove_extent_t<T>;
     return shared_ptr<T>(unique_ptr<Element[]>(new Element[count]()));
 }

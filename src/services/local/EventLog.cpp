@@ -18,7 +18,8 @@ bool EventLog::Open() {
     errno = 0;
     out_.open(path_, std::ios::app);
     if (out_.is_open()) return true;
-    if (!failing_) engine::Log::Error("Event log: cannot open " + path_ + ": " + (errno ? std::strerror(errno) : "unknown error"));
+    if (!failing_)
+        engine::Log::Error("Event log: cannot open " + path_ + ": " + (errno ? std::strerror(errno) : "unknown error"));
     failing_ = true;
     return false;
 }

@@ -67,7 +67,8 @@ void HouseAds::Draw(const LocalAdSdk& sdk) {
     }
 
     Show(rewardedPanel, s.rewardedPlaying);
-    SetCountdown(rewardedCountdownText, s.rewardedPlaying ? SecondsLeft(s.rewardedRemaining) : 0, shownRewardedSeconds_);
+    SetCountdown(rewardedCountdownText, s.rewardedPlaying ? SecondsLeft(s.rewardedRemaining) : 0,
+                 shownRewardedSeconds_);
 }
 
 void HouseAds::CloseInterstitial() {

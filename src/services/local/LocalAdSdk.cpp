@@ -63,7 +63,9 @@ bool LocalAdSdk::CloseInterstitial() {
 
 void LocalAdSdk::ShowRewardedVideo() {
     if (!state_.rewardedAvailable || state_.rewardedPlaying) {
-        queue_.push_back([this] { events.rewardedShowFailed.Raise({"No rewarded video available", kHouseAdNoRewardedVideo}); });
+        queue_.push_back([this] {
+            events.rewardedShowFailed.Raise({"No rewarded video available", kHouseAdNoRewardedVideo});
+        });
         return;
     }
     SetRewardedAvailable(false);
@@ -75,7 +77,9 @@ void LocalAdSdk::CloseRewardedVideo() {
     if (!state_.rewardedPlaying) return;
     state_.rewardedPlaying = false;
     state_.rewardedRemaining = 0;
-    queue_.push_back([this] { events.rewardedShowFailed.Raise({"Rewarded video closed before the end", kHouseAdClosedEarly}); });
+    queue_.push_back([this] {
+        events.rewardedShowFailed.Raise({"Rewarded video closed before the end", kHouseAdClosedEarly});
+    });
     BeginRewardedLoad();
 }
 
@@ -95,7 +99,8 @@ void LocalAdSdk::HideBanner() {
 }
 
 void LocalAdSdk::ValidateIntegration() {
-    engine::Log::Info(std::string("House ads: app key ") + (build::IsAdAppKey(appKey_) ? "valid" : "is not 8 hexadecimal characters"));
+    engine::Log::Info(std::string("House ads: app key ") +
+                      (build::IsAdAppKey(appKey_) ? "valid" : "is not 8 hexadecimal characters"));
     std::string units;
     for (auto& u : adUnits_) units += (units.empty() ? "" : ", ") + u;
     engine::Log::Info("House ads: ad units " + (units.empty() ? std::string("none (not started)") : units));
@@ -131,7 +136,9 @@ void LocalAdSdk::Tick(double dt) {
                 RefreshBanner();
                 queue_.push_back([this] { events.bannerLoaded.Raise(); });
             } else {
-                queue_.push_back([this] { events.bannerLoadFailed.Raise({"No house banner to show", kHouseAdNoBanner}); });
+                queue_.push_back([this] {
+                    events.bannerLoadFailed.Raise({"No house banner to show", kHouseAdNoBanner});
+                });
             }
         }
     }

@@ -15,10 +15,10 @@ struct HouseAdSettings {
     bool interstitialFill = true;  // false: interstitial loads never finish ready
     double interstitialLoadSeconds = 1.0;
     double interstitialCloseDelaySeconds = 3.0;  // the interstitial can be closed after this
-    bool rewardedFill = true;  // false: no rewarded video becomes available
+    bool rewardedFill = true;                    // false: no rewarded video becomes available
     double rewardedLoadSeconds = 2.0;
     double rewardedVideoSeconds = 5.0;  // the video's countdown; the reward comes at its end
-    bool bannerFill = true;  // false: banner loads fail
+    bool bannerFill = true;             // false: banner loads fail
     double bannerLoadSeconds = 0.5;
 };
 

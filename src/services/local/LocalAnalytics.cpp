@@ -56,7 +56,8 @@ void LocalAttributionSdk::TrackRichEvent(const std::string& name, const Analytic
     log_->Append(line);
 }
 
-AnalyticsResult LocalEngineAnalytics::CustomEvent(const std::string& name, const std::optional<AnalyticsObjectMap>& parameters) {
+AnalyticsResult LocalEngineAnalytics::CustomEvent(const std::string& name,
+                                                  const std::optional<AnalyticsObjectMap>& parameters) {
     auto line = Line("engine", name);
     if (parameters) line["parameters"] = Parameters(*parameters);
     return log_->Append(line) ? AnalyticsResult::Ok : AnalyticsResult::NotInitialized;
