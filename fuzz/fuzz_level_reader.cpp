@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "level/Nrbf.h"
+#include "rules/Nrbf.h"
 
 namespace {
 bool SameLevel(const lamplight::LevelData& a, const lamplight::LevelData& b) {

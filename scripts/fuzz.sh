@@ -11,5 +11,5 @@ cmake --build "$build" -j "$(nproc)" --target fuzz_level_reader lamplight_resour
 corpus="$build/corpus"
 mkdir -p "$corpus"
 cp -f "$build"/resources/Levels/*.bytes "$corpus"/ 2>/dev/null || true
-cp -f tests/level/fixtures/*.bytes "$corpus"/ 2>/dev/null || true
+cp -f tests/rules/fixtures/nrbf/*.bytes "$corpus"/ 2>/dev/null || true
 "$build"/fuzz_level_reader -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 25

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Commands.h"
-#include "engine/platform/Resources.h"
-#include "level/LevelText.h"
-#include "level/Nrbf.h"
+#include "rules/Files.h"
+#include "rules/LevelText.h"
+#include "rules/Nrbf.h"
 
 namespace lamplight::tools {
 namespace {
@@ -20,7 +20,7 @@ int Error(const std::string& message) {
 std::optional<LevelSource> ReadSource(const std::string& path, std::string* error) {
     const std::string ext = std::filesystem::path(path).extension().string();
     if (ext == ".json" || ext == ".bytes") return ReadLevelFile(path, error);
-    auto bytes = engine::ReadFile(path);
+    auto bytes = ReadFileBytes(path);
     if (!bytes) {
         *error = path + ": cannot read the file";
         return std::nullopt;
@@ -28,12 +28,12 @@ std::optional<LevelSource> ReadSource(const std::string& path, std::string* erro
     return ParseLevelText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path, error);
 }
 
-std::optional<std::string> WriteOutput(const std::string& path, const engine::Bytes& data) {
+std::optional<std::string> WriteOutput(const std::string& path, const Bytes& data) {
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     if (ec) return path + ": cannot create the folder: " + ec.message();
-    if (auto err = engine::WriteFile(path, data)) return path + ": " + *err;
+    if (auto err = WriteFileAtomic(path, data)) return path + ": " + *err;
     return std::nullopt;
 }
 
@@ -86,7 +86,7 @@ int Pack(const Args& args) {
     const std::string companion = ExtrasPathFor(p.output);
     if (!src->extras.empty()) {
         const std::string json = WriteLevelExtrasJson(src->extras);
-        if (auto err = WriteOutput(companion, engine::Bytes(json.begin(), json.end()))) return Error(*err);
+        if (auto err = WriteOutput(companion, Bytes(json.begin(), json.end()))) return Error(*err);
     } else {
         std::error_code ec;
         std::filesystem::remove(companion, ec);
@@ -106,7 +106,7 @@ int Unpack(const Args& args) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    if (auto err = WriteOutput(p.output, engine::Bytes(text.begin(), text.end()))) return Error(*err);
+    if (auto err = WriteOutput(p.output, Bytes(text.begin(), text.end()))) return Error(*err);
     return 0;
 }
 

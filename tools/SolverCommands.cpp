@@ -9,10 +9,10 @@
 #include <string>
 
 #include "Commands.h"
-#include "board/BoardRules.h"
-#include "board/Generator.h"
-#include "board/Solver.h"
-#include "level/LevelText.h"
+#include "rules/BoardRules.h"
+#include "rules/Generator.h"
+#include "rules/LevelText.h"
+#include "rules/Solver.h"
 
 namespace lamplight::tools {
 namespace {

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "board/Block.h"
-#include "board/BoardRules.h"
 #include "board/Pushable.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "game/GameManager.h"
+#include "rules/BoardRules.h"
 
 namespace lamplight {
 

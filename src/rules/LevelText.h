@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "level/LevelData.h"
+#include "rules/LevelData.h"
 
 namespace lamplight {
 

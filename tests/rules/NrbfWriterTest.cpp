@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "level/Nrbf.h"
-#include "level/NrbfFixtures.h"
+#include "rules/Nrbf.h"
+#include "rules/NrbfFixtures.h"
 
 using namespace lamplight;
 using lamplight::testing::ByteTable;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixtures.h"
-#include "board/BoardRules.h"
+#include "rules/BoardRules.h"
 
 namespace lamplight {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "level/LevelText.h"
+#include "rules/LevelText.h"
 
 namespace lamplight::test {
 

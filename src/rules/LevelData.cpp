@@ -1,4 +1,4 @@
-#include "level/LevelData.h"
+#include "rules/LevelData.h"
 
 #include <cstring>
 

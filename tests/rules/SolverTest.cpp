@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixtures.h"
-#include "board/Generator.h"
-#include "board/Solver.h"
+#include "rules/Generator.h"
+#include "rules/Solver.h"
 
 namespace lamplight {
 namespace {

@@ -1,4 +1,4 @@
-#include "board/Generator.h"
+#include "rules/Generator.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "board/BoardRules.h"
-#include "board/Solver.h"
-#include "level/LevelText.h"
+#include "rules/BoardRules.h"
+#include "rules/LevelText.h"
+#include "rules/Solver.h"
 
 namespace lamplight {
 namespace {

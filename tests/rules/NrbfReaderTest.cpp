@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/Resources.h"
-#include "level/Nrbf.h"
-#include "level/NrbfFixtures.h"
+#include "rules/Files.h"
+#include "rules/Nrbf.h"
+#include "rules/NrbfFixtures.h"
 
 using namespace lamplight;
 using namespace lamplight::testing;
@@ -108,28 +108,28 @@ TEST(NrbfReader, DamagedStreamsAreMalformedWithAReason) {
 }
 
 TEST(NrbfReader, CommittedFixtureFilesMatchTheTables) {
-    const std::string dir = std::string(LAMPLIGHT_SOURCE_DIR) + "/tests/level/fixtures/";
+    const std::string dir = std::string(LAMPLIGHT_SOURCE_DIR) + "/tests/rules/fixtures/nrbf/";
     const std::pair<const char*, std::vector<uint8_t>> files[] = {
         {"null_runs.bytes", NullRunsFixture()},       {"shared_cells.bytes", SharedCellsFixture()},
         {"untyped_root.bytes", UntypedRootFixture()}, {"other_root.bytes", OtherRootFixture()},
         {"all_empty.bytes", AllEmptyFixture()},
     };
     for (auto& [name, bytes] : files) {
-        auto onDisk = engine::ReadFile(dir + name);
+        auto onDisk = ReadFileBytes(dir + name);
         ASSERT_TRUE(onDisk) << name;
         EXPECT_EQ(*onDisk, bytes) << name;
     }
 }
 
-// Regenerates tests/level/fixtures (the fuzz seeds) from the tables:
+// Regenerates tests/rules/fixtures/nrbf (the fuzz seeds) from the tables:
 // test_level --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_WriteFixtureFiles'
 TEST(NrbfReader, DISABLED_WriteFixtureFiles) {
-    const std::string dir = std::string(LAMPLIGHT_SOURCE_DIR) + "/tests/level/fixtures/";
-    EXPECT_FALSE(engine::WriteFile(dir + "null_runs.bytes", NullRunsFixture()));
-    EXPECT_FALSE(engine::WriteFile(dir + "shared_cells.bytes", SharedCellsFixture()));
-    EXPECT_FALSE(engine::WriteFile(dir + "untyped_root.bytes", UntypedRootFixture()));
-    EXPECT_FALSE(engine::WriteFile(dir + "other_root.bytes", OtherRootFixture()));
-    EXPECT_FALSE(engine::WriteFile(dir + "all_empty.bytes", AllEmptyFixture()));
+    const std::string dir = std::string(LAMPLIGHT_SOURCE_DIR) + "/tests/rules/fixtures/nrbf/";
+    EXPECT_FALSE(WriteFileAtomic(dir + "null_runs.bytes", NullRunsFixture()));
+    EXPECT_FALSE(WriteFileAtomic(dir + "shared_cells.bytes", SharedCellsFixture()));
+    EXPECT_FALSE(WriteFileAtomic(dir + "untyped_root.bytes", UntypedRootFixture()));
+    EXPECT_FALSE(WriteFileAtomic(dir + "other_root.bytes", OtherRootFixture()));
+    EXPECT_FALSE(WriteFileAtomic(dir + "all_empty.bytes", AllEmptyFixture()));
 }
 
 }  // namespace

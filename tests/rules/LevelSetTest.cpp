@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "board/Generator.h"
+#include "rules/Generator.h"
 
 namespace lamplight {
 namespace {
@@ -18,7 +18,7 @@ TEST(LevelSet, ShippedLevelsPassTheCheck) {
 }
 
 TEST(LevelSet, EachFaultIsReportedAgainstItsFile) {
-    const LevelSetReport r = CheckLevelSet(LAMPLIGHT_SOURCE_DIR "/tests/board/fixtures/faulty");
+    const LevelSetReport r = CheckLevelSet(LAMPLIGHT_SOURCE_DIR "/tests/rules/fixtures/faulty");
     EXPECT_EQ(r.levelCount, 9);
     // File name and a word of the message, one fault per faulty file.
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -44,7 +44,7 @@ TEST(LevelSet, EachFaultIsReportedAgainstItsFile) {
 }
 
 TEST(LevelSet, MissingFolderIsAFault) {
-    const LevelSetReport r = CheckLevelSet(LAMPLIGHT_SOURCE_DIR "/tests/board/fixtures/no-such-folder");
+    const LevelSetReport r = CheckLevelSet(LAMPLIGHT_SOURCE_DIR "/tests/rules/fixtures/no-such-folder");
     ASSERT_EQ(r.faults.size(), 1u);
     EXPECT_NE(r.faults[0].find("cannot list"), std::string::npos);
 }

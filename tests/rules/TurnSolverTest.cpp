@@ -1,10 +1,10 @@
 // The board rules, the solver, the generator and the set check with turning squares.
 #include <gtest/gtest.h>
 
-#include "board/BoardRules.h"
-#include "board/Generator.h"
-#include "board/Solver.h"
-#include "level/LevelText.h"
+#include "rules/BoardRules.h"
+#include "rules/Generator.h"
+#include "rules/LevelText.h"
+#include "rules/Solver.h"
 
 namespace lamplight {
 namespace {
@@ -143,7 +143,7 @@ TEST(TurnGenerator, GeneratedLevelsNeedTheirTurns) {
 }
 
 TEST(TurnCheck, TheSetCheckCountsTurnsAndWantsThemNeeded) {
-    const LevelSetReport r = CheckLevelSet(LAMPLIGHT_SOURCE_DIR "/tests/obstacles/fixtures/turns");
+    const LevelSetReport r = CheckLevelSet(LAMPLIGHT_SOURCE_DIR "/tests/rules/fixtures/turns");
     EXPECT_EQ(r.levelCount, 4);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Level2.txt", "transformers are never needed"},

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "level/LevelData.h"
-#include "level/LevelText.h"
+#include "rules/LevelData.h"
+#include "rules/LevelText.h"
 
 namespace lamplight {
 

@@ -1,4 +1,4 @@
-#include "level/LevelText.h"
+#include "rules/LevelText.h"
 
 #include <charconv>
 #include <filesystem>
@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "engine/platform/Resources.h"
-#include "level/Nrbf.h"
+#include "rules/Files.h"
+#include "rules/Nrbf.h"
 
 namespace lamplight {
 namespace {
@@ -450,7 +450,7 @@ std::optional<LevelSource> ReadLevelFile(const std::string& path, std::string* e
     const std::string ext = std::filesystem::path(path).extension().string();
     if (ext != ".txt" && ext != ".json" && ext != ".bytes")
         return fail("unknown level file extension '" + ext + "' (expected .txt, .json or .bytes)");
-    auto bytes = engine::ReadFile(path);
+    auto bytes = ReadFileBytes(path);
     if (!bytes) return fail("cannot read the file");
 
     if (ext == ".bytes") {
@@ -460,8 +460,8 @@ std::optional<LevelSource> ReadLevelFile(const std::string& path, std::string* e
         if (r.outcome != NrbfOutcome::Ok) return fail(r.message);
         LevelSource src{std::move(*r.level), std::nullopt, {}};
         const std::string companion = ExtrasPathFor(path);
-        if (engine::FileExists(companion)) {
-            auto text = engine::ReadFile(companion);
+        if (IsRegularFile(companion)) {
+            auto text = ReadFileBytes(companion);
             std::string reason;
             auto extras = text
                 ? ParseLevelExtrasJson(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),

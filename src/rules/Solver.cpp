@@ -1,4 +1,4 @@
-#include "board/Solver.h"
+#include "rules/Solver.h"
 
 #include <algorithm>
 #include <array>

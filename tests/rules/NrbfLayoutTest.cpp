@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "level/Nrbf.h"
-#include "level/NrbfFixtures.h"
+#include "rules/Nrbf.h"
+#include "rules/NrbfFixtures.h"
 
 using namespace lamplight;
 using namespace lamplight::testing;

@@ -5,10 +5,10 @@
 #include <set>
 
 #include "BoardFixtures.h"
-#include "board/BoardRules.h"
-#include "board/Generator.h"
-#include "board/Solver.h"
-#include "level/LevelText.h"
+#include "rules/BoardRules.h"
+#include "rules/Generator.h"
+#include "rules/LevelText.h"
+#include "rules/Solver.h"
 
 namespace lamplight {
 namespace {

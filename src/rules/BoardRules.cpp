@@ -1,4 +1,4 @@
-#include "board/BoardRules.h"
+#include "rules/BoardRules.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardRules.h"
+#include "rules/BoardRules.h"
 
 namespace lamplight {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/platform/Resources.h"
-#include "level/LevelText.h"
-#include "level/Nrbf.h"
+#include "rules/Files.h"
+#include "rules/LevelText.h"
+#include "rules/Nrbf.h"
 
 using namespace lamplight;
 namespace fs = std::filesystem;
@@ -126,10 +126,10 @@ TEST(LevelFiles, ReadByExtension) {
     const std::string txt = (dir / "Level6.txt").string(), json = (dir / "Level6.json").string(),
                       bytes = (dir / "Level6.bytes").string(), other = (dir / "Level6.dat").string();
     std::string text = WriteLevelText(src->level, 3), js = WriteLevelJson(src->level);
-    ASSERT_FALSE(engine::WriteFile(txt, {text.begin(), text.end()}));
-    ASSERT_FALSE(engine::WriteFile(json, {js.begin(), js.end()}));
-    ASSERT_FALSE(engine::WriteFile(bytes, WriteLevelNrbf(src->level)));
-    ASSERT_FALSE(engine::WriteFile(other, {1}));
+    ASSERT_FALSE(WriteFileAtomic(txt, {text.begin(), text.end()}));
+    ASSERT_FALSE(WriteFileAtomic(json, {js.begin(), js.end()}));
+    ASSERT_FALSE(WriteFileAtomic(bytes, WriteLevelNrbf(src->level)));
+    ASSERT_FALSE(WriteFileAtomic(other, {1}));
     for (const std::string& p : {txt, json, bytes}) {
         auto r = ReadLevelFile(p, &err);
         ASSERT_TRUE(r) << p << ": " << err;
@@ -140,7 +140,7 @@ TEST(LevelFiles, ReadByExtension) {
     EXPECT_TRUE(err.starts_with(other + ": unknown level file extension")) << err;
     EXPECT_FALSE(ReadLevelFile((dir / "Missing.bytes").string(), &err));
     EXPECT_EQ(err, (dir / "Missing.bytes").string() + ": cannot read the file");
-    ASSERT_FALSE(engine::WriteFile(bytes, {0, 1}));
+    ASSERT_FALSE(WriteFileAtomic(bytes, {0, 1}));
     EXPECT_FALSE(ReadLevelFile(bytes, &err));
     EXPECT_TRUE(err.starts_with(bytes + ": unexpected end of data")) << err;
     fs::remove_all(dir);
@@ -187,7 +187,7 @@ TEST(LevelTool, ErrorsAreOneLineAndFailTheCommand) {
     const fs::path dir = fs::temp_directory_path() / ("lamplight-tool-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string bad = (dir / "Level2.txt").string(), out = (dir / "Level2.bytes").string();
-    ASSERT_FALSE(engine::WriteFile(bad, {'g', 'r', 'i', 'd', '\n', 'P', '?', '\n'}));
+    ASSERT_FALSE(WriteFileAtomic(bad, {'g', 'r', 'i', 'd', '\n', 'P', '?', '\n'}));
     std::string output;
     EXPECT_NE(RunTool("pack " + bad + " -o " + out, &output), 0);
     EXPECT_EQ(output,
@@ -198,7 +198,7 @@ TEST(LevelTool, ErrorsAreOneLineAndFailTheCommand) {
     EXPECT_EQ(output, "lamplight-levels: " + (dir / "none.bytes").string() + ": cannot read the file\n");
 
     const std::string good = (dir / "Level3.txt").string();
-    ASSERT_FALSE(engine::WriteFile(good, {'g', 'r', 'i', 'd', '\n', 'P', 'o', '\n'}));
+    ASSERT_FALSE(WriteFileAtomic(good, {'g', 'r', 'i', 'd', '\n', 'P', 'o', '\n'}));
     EXPECT_EQ(RunTool("pack " + good + " -o " + out, &output), 0) << output;
     EXPECT_EQ(RunTool("dump " + out, &output), 0);
     EXPECT_EQ(output, "level 3\ngrid\nPo\n");

@@ -1,4 +1,4 @@
-#include "level/Nrbf.h"
+#include "rules/Nrbf.h"
 
 #include <algorithm>
 #include <cstring>
