@@ -18,24 +18,27 @@ const char* CellTypeName(CellType type);  // "None", "Wall", ...
 std::optional<CellType> CellTypeFromName(const char* name);
 std::optional<CellType> CellTypeFromValue(int32_t value);  // only the six named kinds
 
+// A shared, read-only cell. Several elements may point at one Cell (a decoded level's
+// elements share one Cell per kind), so an element changes by getting a new Cell.
+using CellRef = std::shared_ptr<const Cell>;
+
 // A rectangular grid of cell references; an element may be empty. The first index is
-// the column (grid x), the second the row (grid y). Several elements may share a cell: a decoded
-// level's elements point at one read-only Cell per kind, so change an element by giving it a new Cell.
+// the column (grid x), the second the row (grid y).
 class CellGrid {
 public:
     CellGrid() = default;
     CellGrid(int width, int height) : w_(width), h_(height), cells_(size_t(width) * size_t(height)) {}
     int width() const { return w_; }   // W, extent of the first index
     int height() const { return h_; }  // H, extent of the second index
-    const std::shared_ptr<Cell>& at(int x, int y) const { return cells_[size_t(x) * size_t(h_) + size_t(y)]; }
-    std::shared_ptr<Cell>& at(int x, int y) { return cells_[size_t(x) * size_t(h_) + size_t(y)]; }
+    const CellRef& at(int x, int y) const { return cells_[size_t(x) * size_t(h_) + size_t(y)]; }
+    CellRef& at(int x, int y) { return cells_[size_t(x) * size_t(h_) + size_t(y)]; }
     // Elements in the file's order: [0,0], [0,1], ..., [0,H-1], [1,0], ...
-    const std::vector<std::shared_ptr<Cell>>& elements() const { return cells_; }
-    std::vector<std::shared_ptr<Cell>>& elements() { return cells_; }
+    const std::vector<CellRef>& elements() const { return cells_; }
+    std::vector<CellRef>& elements() { return cells_; }
 
 private:
     int w_ = 0, h_ = 0;
-    std::vector<std::shared_ptr<Cell>> cells_;
+    std::vector<CellRef> cells_;
 };
 
 struct LevelData {

@@ -81,15 +81,12 @@ int PrimitiveSize(uint8_t pt) {
 }
 
 // One read-only Cell per kind, shared by the elements of every decoded level. The handles own
-// nothing (no control block), so making, copying and dropping them counts no references. No
-// caller writes through a decoded level's cells, and the writer writes one Cell record per
-// non-empty element anyway, so the sharing shows in no output; a write would hit read-only memory.
+// nothing (no control block), so making, copying and dropping them counts no references. The
+// writer writes one Cell record per non-empty element, so the sharing shows in no output.
 constexpr Cell kSharedCells[] = {Cell(CellType::None),        Cell(CellType::Wall), Cell(CellType::PushableUnlit),
                                  Cell(CellType::PushableLit), Cell(CellType::Tile), Cell(CellType::Player)};
 
-std::shared_ptr<Cell> SharedCell(CellType kind) {
-    return std::shared_ptr<Cell>(std::shared_ptr<Cell>(), const_cast<Cell*>(&kSharedCells[size_t(kind)]));
-}
+CellRef SharedCell(CellType kind) { return CellRef(CellRef(), &kSharedCells[size_t(kind)]); }
 
 enum class Role : uint8_t { Other, Level, Cell, CellKind };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "rules/Files.h"
 #include "rules/Nrbf.h"
 #include "rules/NrbfFixtures.h"
@@ -35,6 +37,9 @@ TEST(NrbfReader, SharedCellsStayShared) {
     EXPECT_EQ(g.at(0, 0).get(), g.at(1, 0).get());
     EXPECT_EQ(g.at(0, 0).get(), g.at(1, 1).get());
     EXPECT_NE(g.at(0, 0).get(), g.at(0, 1).get());
+    // A shared cell is read-only by type: changing an element means giving it a new Cell.
+    static_assert(!std::is_assignable_v<decltype((g.at(0, 0)->myType)), CellType>);
+    static_assert(!std::is_assignable_v<decltype((CellGrid().at(0, 0)->myType)), CellType>);
 }
 
 TEST(NrbfReader, AcceptsUntypedMembersOtherMemberOrderAndUnrelatedObjects) {
