@@ -27,7 +27,8 @@ struct NrbfReadResult {
 // Decodes a level file. Never throws; the bytes are only read during the call.
 NrbfReadResult ReadLevelNrbf(std::span<const uint8_t> bytes);
 // The same decoding without the shortcut for the writer's own layout: every stream takes the
-// general record reader. Gives the same result as ReadLevelNrbf; tests and benchmarks compare them.
+// general record reader. Gives the same result as ReadLevelNrbf; the tests, the fuzz target and
+// the benchmarks compare them.
 NrbfReadResult ReadLevelNrbfGeneral(std::span<const uint8_t> bytes);
 
 // The full library name written into level files: the build's LAMPLIGHT_LIBRARY_NAME

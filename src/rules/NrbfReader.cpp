@@ -1,92 +1,16 @@
-#include "rules/Nrbf.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "rules/Nrbf.h"
+#include "rules/NrbfRecords.h"
+
 namespace lamplight {
 namespace {
 
-// Record types of the standard.
-enum RecordType : uint8_t {
-    kHeader = 0,
-    kClassWithId = 1,
-    kSystemClassWithMembers = 2,
-    kClassWithMembers = 3,
-    kSystemClassWithMembersAndTypes = 4,
-    kClassWithMembersAndTypes = 5,
-    kBinaryObjectString = 6,
-    kBinaryArray = 7,
-    kMemberPrimitiveTyped = 8,
-    kMemberReference = 9,
-    kObjectNull = 10,
-    kMessageEnd = 11,
-    kBinaryLibrary = 12,
-    kObjectNullMultiple256 = 13,
-    kObjectNullMultiple = 14,
-    kArraySinglePrimitive = 15,
-    kArraySingleObject = 16,
-    kArraySingleString = 17,
-};
-
-// BinaryTypeEnum, plus a marker for members of records that carry no type information.
-enum BinaryType : uint8_t {
-    kBtPrimitive = 0,
-    kBtString = 1,
-    kBtObject = 2,
-    kBtSystemClass = 3,
-    kBtClass = 4,
-    kBtObjectArray = 5,
-    kBtStringArray = 6,
-    kBtPrimitiveArray = 7,
-    kBtUntyped = 0xFF,
-};
-
-constexpr uint8_t kPtInt32 = 8;
-constexpr uint8_t kArrayRectangular = 2;
-constexpr uint8_t kArrayRectangularOffset = 5;
-constexpr uint64_t kMaxArrayElements = 1'000'000;
-constexpr int kMaxDepth = 64;
-constexpr int32_t kMaxRank = 32;
-
-// Size in bytes of a fixed-size primitive; 0 for the variable-size ones (Char, Decimal),
-// -1 for values that are not primitive types of a member.
-int PrimitiveSize(uint8_t pt) {
-    switch (pt) {
-        case 1:
-        case 2:
-        case 10:
-            return 1;  // Boolean, Byte, SByte
-        case 7:
-        case 14:
-            return 2;  // Int16, UInt16
-        case 8:
-        case 11:
-        case 15:
-            return 4;  // Int32, Single, UInt32
-        case 6:
-        case 9:
-        case 12:
-        case 13:
-        case 16:
-            return 8;  // Double, Int64, TimeSpan, DateTime, UInt64
-        case 3:
-        case 5:
-            return 0;  // Char (UTF-8), Decimal (string)
-        default:
-            return -1;
-    }
-}
-
-// One read-only Cell per kind, shared by the elements of every decoded level. The handles own
-// nothing (no control block), so making, copying and dropping them counts no references. The
-// writer writes one Cell record per non-empty element, so the sharing shows in no output.
-constexpr Cell kSharedCells[] = {Cell(CellType::None),        Cell(CellType::Wall), Cell(CellType::PushableUnlit),
-                                 Cell(CellType::PushableLit), Cell(CellType::Tile), Cell(CellType::Player)};
-
-CellRef SharedCell(CellType kind) { return CellRef(CellRef(), &kSharedCells[size_t(kind)]); }
+using namespace nrbf;
 
 enum class Role : uint8_t { Other, Level, Cell, CellKind };
 
@@ -106,7 +30,7 @@ struct Meta {
     int slot[4] = {-1, -1, -1, -1};
 };
 
-// Eight bytes, returned in a register by the readers below.
+// A member value or array entry.
 struct Value {
     enum Kind : uint8_t { Null, Prim, Ref, Inline, Error };
     Kind kind = Null;
@@ -118,7 +42,6 @@ struct Value {
 struct Object {
     enum Kind : uint8_t { Class, Array, String };
     Object() = default;
-    // Built in place by emplace_back: a temporary copied in would stall on its partial stores.
     Object(int32_t id_, uint32_t info_, uint32_t first, uint32_t count, Kind kind_)
         : id(id_), info(info_), firstValue(first), valueCount(count), kind(kind_) {}
     int32_t id = 0;
@@ -772,320 +695,17 @@ private:
     std::vector<std::pair<int32_t, uint32_t>> sparse_;  // sorted (id, object index) when ids are spread out
 };
 
-// --- the writer's own layout
-// Reads the exact record layout that WriteLevelNrbf and the standard serializer give a level
-// graph: header, one library, the typed root, the grid's references and nulls, then one full
-// Cell record and ClassWithId cells numbered upwards in element order, their kind values
-// numbered downwards. It accepts only streams that the general reader decodes to the same
-// level; at the first byte that differs it gives up and the general reader starts over.
-class LayoutReader {
-public:
-    explicit LayoutReader(std::span<const uint8_t> bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
-
-    bool Read(NrbfReadResult& result) {
-        using namespace std::string_view_literals;
-        int32_t rootId = 0, headerId = 0, id = 0, layoutId = 0;
-        LevelData level;
-        bool hasGrid = false;
-        if (!Byte(kHeader) || !I32(rootId) || !I32(headerId) || !Bytes("\x01\0\0\0\0\0\0\0"sv)) return false;
-        if (!Byte(kBinaryLibrary) || !I32(lib_) || !LibraryName()) return false;
-        if (!Byte(kClassWithMembersAndTypes) || !I32(id) || id != rootId) return false;
-        if (!Bytes("\x09"
-                   "LevelData"
-                   "\x04\0\0\0"
-                   "\x08"
-                   "levelNum"
-                   "\x0b"
-                   "levelLayout"
-                   "\x05"
-                   "width"
-                   "\x06"
-                   "height"
-                   "\0\x04\0\0"
-                   "\x08"
-                   "\x07"
-                   "Cell[,]"sv) ||
-            !Lib() || !Bytes("\x08\x08"sv) || !Lib() || !I32(level.levelNum))
-            return false;
-        if (Byte(kMemberReference)) {
-            if (!I32(layoutId)) return false;
-            hasGrid = true;
-        } else if (!Byte(kObjectNull)) {
-            return false;
-        }
-        if (!I32(level.width) || !I32(level.height)) return false;
-        // Like the general reader, nothing after MessageEnd is read.
-        if (hasGrid ? !Grid(rootId, layoutId, level) : !Byte(kMessageEnd)) return false;
-        result.outcome = NrbfOutcome::Ok;
-        result.level = std::move(level);
-        return true;
-    }
-
-private:
-    size_t Left() const { return size_t(end_ - p_); }
-    static int32_t Load(const uint8_t* q) {
-        const uint32_t u = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
-        int32_t v;
-        std::memcpy(&v, &u, 4);
-        return v;
-    }
-    bool Byte(uint8_t b) {
-        if (p_ == end_ || *p_ != b) return false;
-        ++p_;
-        return true;
-    }
-    bool Bytes(std::string_view s) {
-        if (Left() < s.size() || std::memcmp(p_, s.data(), s.size()) != 0) return false;
-        p_ += s.size();
-        return true;
-    }
-    bool I32(int32_t& v) {
-        if (Left() < 4) return false;
-        v = Load(p_);
-        p_ += 4;
-        return true;
-    }
-    bool Lib() {
-        int32_t v = 0;
-        return I32(v) && v == lib_;
-    }
-    // Any name the general reader takes: a length prefix of at most five bytes, then the bytes.
-    bool LibraryName() {
-        uint32_t len = 0;
-        for (int i = 0;; ++i) {
-            if (p_ == end_) return false;
-            const uint8_t b = *p_++;
-            if (i == 4 && b > 0x07) return false;
-            len |= uint32_t(b & 0x7F) << (7 * i);
-            if (!(b & 0x80)) break;
-        }
-        if (Left() < len) return false;
-        p_ += len;
-        return true;
-    }
-
-    bool Grid(int32_t rootId, int32_t layoutId, LevelData& level) {
-        using namespace std::string_view_literals;
-        int32_t gridId = 0, w = 0, h = 0;
-        if (!Byte(kBinaryArray) || !I32(gridId) || gridId != layoutId || gridId == rootId) return false;
-        if (!Bytes("\x02\x02\0\0\0"sv) || !I32(w) || !I32(h)) return false;
-        if (w < 0 || h < 0 || uint64_t(w) > kMaxArrayElements || uint64_t(w) * uint64_t(h) > kMaxArrayElements)
-            return false;
-        if (!Bytes("\x04\x04"
-                   "Cell"sv) ||
-            !Lib())
-            return false;
-
-        // Entries: every reference names the next cell id, counting up from the first.
-        const size_t count = size_t(w) * size_t(h);
-        const uint8_t* entries = p_;
-        int64_t firstCell = 0;
-        size_t cells = 0;
-        for (size_t i = 0; i < count; ++i) {
-            if (p_ == end_) return false;
-            if (*p_ == kObjectNull) {
-                ++p_;
-                continue;
-            }
-            if (*p_ != kMemberReference || Left() < 5) return false;
-            const int32_t ref = Load(p_ + 1);
-            p_ += 5;
-            if (cells == 0) firstCell = ref;
-            else if (ref != firstCell + int64_t(cells)) return false;
-            ++cells;
-        }
-
-        // The cells in element order; their kinds are checked here and taken in the last pass.
-        const uint8_t* firstValue = nullptr;  // kind of the first cell
-        const uint8_t* later = nullptr;       // the ClassWithId cells, kLater bytes each
-        constexpr size_t kLater = 22;         // ClassWithId (id, first cell), ClassWithId (kind id, first kind), value
-        int64_t firstKind = 0;
-        if (cells) {
-            int32_t cellId = 0, kindId = 0, kind = 0;
-            if (!Byte(kClassWithMembersAndTypes) || !I32(cellId) || cellId != firstCell) return false;
-            if (!Bytes("\x04"
-                       "Cell"
-                       "\x01\0\0\0"
-                       "\x06"
-                       "myType"
-                       "\x04"
-                       "\x0d"
-                       "Cell+CellType"sv) ||
-                !Lib() || !Lib())
-                return false;
-            if (!Byte(kClassWithMembersAndTypes) || !I32(kindId)) return false;
-            if (!Bytes("\x0d"
-                       "Cell+CellType"
-                       "\x01\0\0\0"
-                       "\x07"
-                       "value__"
-                       "\0\x08"sv) ||
-                !Lib())
-                return false;
-            firstValue = p_;
-            if (!I32(kind) || !KnownKind(kind)) return false;
-            firstKind = kindId;
-            later = p_;
-            if (Left() / kLater < cells - 1) return false;
-            for (size_t k = 1; k < cells; ++k, p_ += kLater) {
-                if (p_[0] != kClassWithId || Load(p_ + 1) != firstCell + int64_t(k) || Load(p_ + 5) != cellId ||
-                    p_[9] != kClassWithId || Load(p_ + 10) != firstKind - int64_t(k) || Load(p_ + 14) != kindId ||
-                    !KnownKind(Load(p_ + 18)))
-                    return false;
-            }
-        }
-        if (!Byte(kMessageEnd)) return false;
-
-        // Every object id once: root, grid, the run of cell ids and the run of kind ids.
-        const int64_t n = int64_t(cells);
-        const auto inCells = [&](int64_t v) { return n && v >= firstCell && v < firstCell + n; };
-        const auto inKinds = [&](int64_t v) { return n && v <= firstKind && v > firstKind - n; };
-        if (inCells(rootId) || inKinds(rootId) || inCells(gridId) || inKinds(gridId)) return false;
-        if (n && firstKind >= firstCell && firstKind - n + 1 <= firstCell + n - 1) return false;
-
-        CellGrid grid(w, h);
-        auto& elements = grid.elements();
-        const uint8_t* q = entries;
-        size_t k = 0;
-        for (size_t i = 0; i < count; ++i) {
-            if (*q == kObjectNull) {
-                ++q;
-                continue;
-            }
-            q += 5;
-            const uint8_t* value = k == 0 ? firstValue : later + (k - 1) * kLater + 18;
-            elements[i] = SharedCell(CellType(Load(value)));
-            ++k;
-        }
-        level.levelLayout = std::move(grid);
-        return true;
-    }
-
-    static bool KnownKind(int32_t raw) { return raw >= int32_t(CellType::None) && raw <= int32_t(CellType::Player); }
-
-    const uint8_t* p_;
-    const uint8_t* end_;
-    int32_t lib_ = 0;
-};
-
-// --- writer
-// Appends to a buffer grown ahead of a cursor, so each value is a few plain stores whatever
-// the compiler decides to inline.
-class Writer {
-public:
-    explicit Writer(size_t expected) : out_(expected) {}
-
-    void U8(uint8_t v) {
-        *Room(1) = v;
-        ++n_;
-    }
-    void I32(int32_t v) {
-        uint8_t* p = Room(4);
-        const uint32_t u = uint32_t(v);
-        p[0] = uint8_t(u), p[1] = uint8_t(u >> 8), p[2] = uint8_t(u >> 16), p[3] = uint8_t(u >> 24);
-        n_ += 4;
-    }
-    void Str(std::string_view s) {
-        uint32_t n = uint32_t(s.size());
-        do {
-            uint8_t b = n & 0x7F;
-            n >>= 7;
-            U8(n ? b | 0x80 : b);
-        } while (n);
-        if (s.empty()) return;
-        std::memcpy(Room(s.size()), s.data(), s.size());
-        n_ += s.size();
-    }
-    std::vector<uint8_t> Finish() {
-        out_.resize(n_);
-        return std::move(out_);
-    }
-
-private:
-    uint8_t* Room(size_t k) {
-        if (out_.size() - n_ < k) out_.resize(std::max(2 * out_.size(), n_ + k));
-        return out_.data() + n_;
-    }
-    std::vector<uint8_t> out_;
-    size_t n_ = 0;
-};
-
 }  // namespace
-
-const std::string& LevelLibraryName() {
-    static const std::string name =
-        std::string(LAMPLIGHT_LIBRARY_NAME) + ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
-    return name;
-}
 
 NrbfReadResult ReadLevelNrbf(std::span<const uint8_t> bytes) {
     NrbfReadResult result;
-    if (LayoutReader(bytes).Read(result)) return result;
+    if (nrbf::ReadWriterLayout(bytes, result)) return result;
     return ReadLevelNrbfGeneral(bytes);
 }
 
 NrbfReadResult ReadLevelNrbfGeneral(std::span<const uint8_t> bytes) {
     Reader reader(bytes);
     return reader.Run();
-}
-
-std::vector<uint8_t> WriteLevelNrbf(const LevelData& level) { return WriteLevelNrbf(level, LevelLibraryName()); }
-
-std::vector<uint8_t> WriteLevelNrbf(const LevelData& level, std::string_view libraryName) {
-    constexpr int32_t kLibrary = 2, kRoot = 1, kGrid = 3, kFirstCell = 4;
-    const CellGrid* grid = level.levelLayout ? &*level.levelLayout : nullptr;
-    int32_t cells = 0;
-    if (grid)
-        for (auto& e : grid->elements()) cells += e != nullptr;
-
-    // The fixed records, then five bytes per element and 22 per later cell (the first has more).
-    Writer w(256 + libraryName.size() + size_t(grid ? grid->elements().size() : 0) * 5 + size_t(cells) * 22);
-    // SerializationHeaderRecord
-    w.U8(kHeader), w.I32(kRoot), w.I32(-1), w.I32(1), w.I32(0);
-    // BinaryLibrary
-    w.U8(kBinaryLibrary), w.I32(kLibrary), w.Str(libraryName);
-    // The root LevelData
-    w.U8(kClassWithMembersAndTypes), w.I32(kRoot), w.Str("LevelData"), w.I32(4);
-    w.Str("levelNum"), w.Str("levelLayout"), w.Str("width"), w.Str("height");
-    w.U8(kBtPrimitive), w.U8(kBtClass), w.U8(kBtPrimitive), w.U8(kBtPrimitive);
-    w.U8(kPtInt32), w.Str("Cell[,]"), w.I32(kLibrary), w.U8(kPtInt32), w.U8(kPtInt32);
-    w.I32(kLibrary);
-    w.I32(level.levelNum);
-    if (grid) w.U8(kMemberReference), w.I32(kGrid);
-    else w.U8(kObjectNull);
-    w.I32(grid ? grid->width() : level.width);
-    w.I32(grid ? grid->height() : level.height);
-
-    if (grid) {
-        // BinaryArray: rectangular, rank 2, elements [0,0], [0,1], ... (second index fastest)
-        w.U8(kBinaryArray), w.I32(kGrid), w.U8(kArrayRectangular), w.I32(2);
-        w.I32(grid->width()), w.I32(grid->height());
-        w.U8(kBtClass), w.Str("Cell"), w.I32(kLibrary);
-        int32_t id = kFirstCell;
-        for (auto& e : grid->elements()) {
-            if (e) w.U8(kMemberReference), w.I32(id++);
-            else w.U8(kObjectNull);
-        }
-        // The cells in element order, each with its kind as a nested enum value.
-        const int32_t firstKind = -(cells + kFirstCell);
-        int32_t k = 0;
-        for (auto& e : grid->elements()) {
-            if (!e) continue;
-            if (k == 0) {
-                w.U8(kClassWithMembersAndTypes), w.I32(kFirstCell), w.Str("Cell"), w.I32(1), w.Str("myType");
-                w.U8(kBtClass), w.Str("Cell+CellType"), w.I32(kLibrary), w.I32(kLibrary);
-                w.U8(kClassWithMembersAndTypes), w.I32(firstKind), w.Str("Cell+CellType"), w.I32(1), w.Str("value__");
-                w.U8(kBtPrimitive), w.U8(kPtInt32), w.I32(kLibrary);
-            } else {
-                w.U8(kClassWithId), w.I32(kFirstCell + k), w.I32(kFirstCell);
-                w.U8(kClassWithId), w.I32(firstKind - k), w.I32(firstKind);
-            }
-            w.I32(int32_t(e->myType));
-            ++k;
-        }
-    }
-    w.U8(kMessageEnd);
-    return w.Finish();
 }
 
 }  // namespace lamplight
