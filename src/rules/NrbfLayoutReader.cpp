@@ -203,6 +203,8 @@ private:
 
 }  // namespace
 
-bool ReadWriterLayout(std::span<const uint8_t> bytes, NrbfReadResult& result) { return LayoutReader(bytes).Read(result); }
+bool ReadWriterLayout(std::span<const uint8_t> bytes, NrbfReadResult& result) {
+    return LayoutReader(bytes).Read(result);
+}
 
 }  // namespace lamplight::nrbf

@@ -61,10 +61,7 @@ struct ArrayInfo {
 class Reader {
 public:
     explicit Reader(std::span<const uint8_t> bytes)
-        : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()) {
-        objects_.reserve(bytes.size() / 9 + 4);
-        values_.reserve(bytes.size() / 4 + 4);
-    }
+        : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
     NrbfReadResult Run() {
         NrbfReadResult result;

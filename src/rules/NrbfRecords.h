@@ -81,8 +81,9 @@ constexpr int PrimitiveSize(uint8_t pt) {
 // One read-only Cell per kind, shared by the elements of every decoded level. The handles own
 // nothing (no control block), so making, copying and dropping them counts no references. The
 // writer writes one Cell record per non-empty element, so the sharing shows in no output.
-inline constexpr Cell kSharedCells[] = {Cell(CellType::None),        Cell(CellType::Wall), Cell(CellType::PushableUnlit),
-                                 Cell(CellType::PushableLit), Cell(CellType::Tile), Cell(CellType::Player)};
+inline constexpr Cell kSharedCells[] = {Cell(CellType::None),          Cell(CellType::Wall),
+                                        Cell(CellType::PushableUnlit), Cell(CellType::PushableLit),
+                                        Cell(CellType::Tile),          Cell(CellType::Player)};
 
 inline CellRef SharedCell(CellType kind) { return CellRef(CellRef(), &kSharedCells[size_t(kind)]); }
 
