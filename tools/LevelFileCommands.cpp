@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "rules/EscapeText.h"
 #include "rules/Files.h"
 #include "rules/LevelText.h"
 #include "rules/Nrbf.h"
@@ -11,8 +12,9 @@
 namespace lamplight::tools {
 namespace {
 
+// Messages quote file names and file contents, so they are escaped before they reach the terminal.
 int Error(const std::string& message) {
-    std::fprintf(stderr, "lamplight-levels: %s\n", message.c_str());
+    std::fprintf(stderr, "lamplight-levels: %s\n", EscapeText(message).c_str());
     return 1;
 }
 

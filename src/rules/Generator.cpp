@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "rules/BoardRules.h"
+#include "rules/EscapeText.h"
 #include "rules/LevelText.h"
 #include "rules/Solver.h"
 
@@ -345,15 +346,15 @@ LevelSetReport CheckLevelSet(const std::string& dir) {
         const std::string name = entry.path().filename().string();
         if (auto n = LevelFileNumber(name)) files[*n] = entry.path().string();
         else if (name.starts_with("Level") && name.ends_with(".txt"))
-            report.faults.push_back(name +
+            report.faults.push_back(EscapeText(name) +
                                     ": not a level file name (expected LevelN.txt, N from 1 without leading zeros)");
     }
     if (ec) {
-        report.faults.push_back(dir + ": cannot list the folder (" + ec.message() + ")");
+        report.faults.push_back(EscapeText(dir) + ": cannot list the folder (" + ec.message() + ")");
         return report;
     }
     while (files.count(report.levelCount + 1)) ++report.levelCount;
-    if (report.levelCount == 0) report.faults.push_back(dir + ": no Level1.txt");
+    if (report.levelCount == 0) report.faults.push_back(EscapeText(dir) + ": no Level1.txt");
     for (const auto& [n, path] : files)
         if (n > report.levelCount)
             report.faults.push_back(std::filesystem::path(path).filename().string() + ": unreachable, Level" +

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "rules/EscapeText.h"
 #include "rules/Files.h"
 #include "rules/Nrbf.h"
 
@@ -48,13 +49,15 @@ struct TextError {
     std::string_view file;
     std::string* out;
     std::nullopt_t operator()(size_t line, size_t col, const std::string& message) const {
-        if (out) *out = std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + message;
+        if (out)
+            *out =
+                EscapeText(std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + message);
         return std::nullopt;
     }
 };
 
 std::optional<LevelData> JsonError(std::string* error, const std::string& message) {
-    if (error) *error = message;
+    if (error) *error = EscapeText(message);
     return std::nullopt;
 }
 
@@ -388,7 +391,7 @@ std::string WriteLevelExtrasJson(const LevelExtras& extras) {
 std::optional<LevelExtras> ParseLevelExtrasJson(std::string_view text, std::string* error) {
     using nlohmann::json;
     const auto fail = [&](const std::string& message) -> std::optional<LevelExtras> {
-        if (error) *error = message;
+        if (error) *error = EscapeText(message);
         return std::nullopt;
     };
     json doc = json::parse(text.begin(), text.end(), nullptr, false);
@@ -444,7 +447,7 @@ std::string ExtrasPathFor(const std::string& levelPath) {
 
 std::optional<LevelSource> ReadLevelFile(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& reason) -> std::optional<LevelSource> {
-        if (error) *error = path + ": " + reason;
+        if (error) *error = EscapeText(path + ": " + reason);
         return std::nullopt;
     };
     const std::string ext = std::filesystem::path(path).extension().string();
@@ -468,7 +471,8 @@ std::optional<LevelSource> ReadLevelFile(const std::string& path, std::string* e
                                        &reason)
                 : std::nullopt;
             if (!extras) {
-                if (error) *error = companion + ": " + (text ? reason : std::string("cannot read the file"));
+                if (error)
+                    *error = EscapeText(companion + ": " + (text ? reason : std::string("cannot read the file")));
                 return std::nullopt;
             }
             src.extras = std::move(*extras);

@@ -53,6 +53,9 @@ struct LevelSource {
     LevelExtras extras;
 };
 
+// Error texts of the parsers and readers below quote the file only through EscapeText, so they
+// are safe to log or print as they are.
+//
 // Parses the text format; on error returns nullopt and sets *error to "FILE:LINE:COL: message".
 // The level number defaults to N of a file name LevelN.txt. Only the form is checked, not
 // the level's invariants (one player, a lamp).

@@ -21,7 +21,7 @@ enum class NrbfOutcome {
 struct NrbfReadResult {
     NrbfOutcome outcome = NrbfOutcome::Malformed;
     std::optional<LevelData> level;  // set only when outcome is Ok
-    std::string message;             // NotALevel: the root's class name; Malformed: the reason
+    std::string message;             // NotALevel: the root's class name; Malformed: the reason (escaped)
 };
 
 // Decodes a level file. Never throws; the bytes are only read during the call.

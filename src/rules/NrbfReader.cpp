@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "rules/EscapeText.h"
 #include "rules/Nrbf.h"
 #include "rules/NrbfRecords.h"
 
@@ -587,7 +588,7 @@ private:
         const Meta* lm = ClassOf(root, Role::Level);
         if (!lm) {
             result.outcome = NrbfOutcome::NotALevel;
-            result.message = r.kind == Object::Class ? std::string(metas_[r.info].name)
+            result.message = r.kind == Object::Class ? EscapeText(metas_[r.info].name)
                 : r.kind == Object::Array            ? "array"
                                                      : "string";
             return;

@@ -6,6 +6,7 @@
 #include "rules/Files.h"
 #include "rules/LevelText.h"
 #include "rules/Nrbf.h"
+#include "rules/NrbfFixtures.h"
 
 using namespace lamplight;
 namespace fs = std::filesystem;
@@ -202,6 +203,52 @@ TEST(LevelTool, ErrorsAreOneLineAndFailTheCommand) {
     EXPECT_EQ(RunTool("pack " + good + " -o " + out, &output), 0) << output;
     EXPECT_EQ(RunTool("dump " + out, &output), 0);
     EXPECT_EQ(output, "level 3\ngrid\nPo\n");
+    fs::remove_all(dir);
+}
+
+// A file can put any bytes in a class name, a key or a line; none of them reaches the terminal
+// raw, so a file cannot forge an output line or send terminal escapes.
+TEST(LevelTool, FileTextInMessagesIsEscaped) {
+    const fs::path dir = fs::temp_directory_path() / ("lamplight-escape-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string hostile = "Cell\n[Info] Level Reached 99\x1b[2J\xff\xc3";
+    const std::string shown = "Cell\\x0a[Info] Level Reached 99\\x1b[2J\\xff\\xc3";
+
+    lamplight::testing::ByteTable t;  // a well-formed stream whose root class has the hostile name
+    lamplight::testing::Preamble(t);
+    t.u8({lamplight::testing::kClassWithMembersAndTypes}).i32(1).str(hostile).i32(1).str("x").u8({0, 8}).i32(2).i32(4);
+    t.u8({lamplight::testing::kEnd});
+    const std::string bytes = (dir / "Level4.bytes").string();
+    ASSERT_FALSE(WriteFileAtomic(bytes, t.bytes));
+    std::string output;
+    EXPECT_NE(RunTool("dump " + bytes, &output), 0);
+    EXPECT_EQ(output, "lamplight-levels: " + bytes + ": not a level file (the root object is a " + shown + ")\n");
+
+    const std::string text = (dir / "Level5.txt").string(), line = hostile + " 1\ngrid\nP\n";
+    ASSERT_FALSE(WriteFileAtomic(text, Bytes(line.begin(), line.end())));
+    EXPECT_NE(RunTool("dump " + text, &output), 0);
+    EXPECT_EQ(output,
+              "lamplight-levels: " + text +
+                  ":1:1: unknown line 'Cell' (expected level, moves, transformer, "
+                  "walker, patrol, passenger, grid or a # comment)\n");
+    const std::string text2 = (dir / "Level6.txt").string(), line2 = "grid\nP\x1b\n";
+    ASSERT_FALSE(WriteFileAtomic(text2, Bytes(line2.begin(), line2.end())));
+    EXPECT_NE(RunTool("dump " + text2, &output), 0);
+    EXPECT_EQ(output,
+              "lamplight-levels: " + text2 + ":2:2: unknown grid character '\\x1b' (expected one of P . o * # x _)\n");
+
+    // The companion's keys, beside a good level file, in the error the tool and the game report.
+    std::string err;
+    auto level = ParseLevelText("level 7\ngrid\nP.\n", "", &err);
+    ASSERT_TRUE(level) << err;
+    const std::string good = (dir / "Level7.bytes").string(), companion = (dir / "Level7-extras.json").string();
+    const std::string json = "{\"walkers\":[], \"evil\\n\\u001b[2J\": []}";
+    ASSERT_FALSE(WriteFileAtomic(good, WriteLevelNrbf(level->level)));
+    ASSERT_FALSE(WriteFileAtomic(companion, Bytes(json.begin(), json.end())));
+    EXPECT_NE(RunTool("dump " + good, &output), 0);
+    EXPECT_EQ(output,
+              "lamplight-levels: " + companion +
+                  ": unknown key \"evil\\x0a\\x1b[2J\" (expected transformers, walkers, patrols, passengers)\n");
     fs::remove_all(dir);
 }
 

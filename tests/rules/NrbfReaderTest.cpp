@@ -69,6 +69,13 @@ TEST(NrbfReader, RootOfAnotherClassIsNotALevel) {
     ByteTable s;  // a bare string as the root
     s.u8({kHeader}).i32(1).i32(-1).i32(1).i32(0).u8({kObjectString}).i32(1).str("hello").u8({kEnd});
     EXPECT_EQ(ReadLevelNrbf(s.bytes).outcome, NrbfOutcome::NotALevel);
+
+    ByteTable h;  // a class name made to forge a log line, clear the terminal and break UTF-8
+    Preamble(h);
+    h.u8({kClassWithMembersAndTypes}).i32(1).str("Pl\n[Warning] x\x1b[2J\xe2\x82").i32(0).i32(2).u8({kEnd});
+    auto hostile = ReadLevelNrbf(h.bytes);
+    EXPECT_EQ(hostile.outcome, NrbfOutcome::NotALevel);
+    EXPECT_EQ(hostile.message, "Pl\\x0a[Warning] x\\x1b[2J\\xe2\\x82");
 }
 
 TEST(NrbfReader, WriterOutputReadsBack) {
