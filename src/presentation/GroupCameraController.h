@@ -25,7 +25,4 @@ private:
     std::vector<engine::Ref<engine::GameObject>> lookAtObjects;
 };
 
-// The board offset along x shared with the board builder: 0.5 - floor(W / 2).
-float BoardOffsetX(int width);
-
 }  // namespace lamplight

@@ -24,7 +24,7 @@ bool InSquare(const TransformerPlacement& t, int x, int y) {
 int TurnedCell(const BoardModel& m, const TransformerPlacement& t, int c, bool right) {
     const int x = m.X(c), y = m.Y(c);
     if (!InSquare(t, x, y)) return c;
-    const Offset o = TurnOffset({x - t.x, y - t.y}, right);
+    const Offset o = TurnOffset(Offset{x - t.x, y - t.y}, right);
     return m.CellAt(t.x + o.dx, t.y + o.dy);
 }
 

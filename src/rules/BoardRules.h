@@ -32,9 +32,12 @@ inline constexpr std::array<Direction, 4> kDirections = {{
     {Move::Down, 0, -1, "down"},
 }};
 
-struct Offset {
-    int dx, dy;
+// A step between cells; BasicOffset<float> for positions between them.
+template <typename T>
+struct BasicOffset {
+    T dx, dy;
 };
+using Offset = BasicOffset<int>;
 
 // The area switch visits the plus in this order: left, centre, right, then down, centre, up.
 inline constexpr std::array<Offset, 6> kPlusOffsets = {{{-1, 0}, {0, 0}, {1, 0}, {0, -1}, {0, 0}, {0, 1}}};
@@ -90,7 +93,14 @@ inline constexpr int kMaxTransformers = 4;
 
 // Grid offset (dx, dy) from a square's centre after a quarter turn: (dy, -dx) for a right
 // turn (+90 degrees about the vertical), (-dy, dx) for a left one.
-inline constexpr Offset TurnOffset(Offset o, bool right) { return right ? Offset{o.dy, -o.dx} : Offset{-o.dy, o.dx}; }
+template <typename T>
+constexpr BasicOffset<T> TurnOffset(BasicOffset<T> o, bool right) {
+    return right ? BasicOffset<T>{o.dy, -o.dx} : BasicOffset<T>{-o.dy, o.dx};
+}
+
+// Where the board builder puts the level container along x so that a board W cells wide is
+// centred: 0.5 - floor(W / 2). The camera frames the board from the same offset.
+constexpr float BoardOffsetX(int width) { return float(-((width + 1) / 2)) + (width % 2 != 0 ? 1.5f : 0.5f); }
 
 // Builds the model as the board builder lays the level out: None and Wall cells and empty
 // elements give no tile; Tile cells are never blockers; Player and lamp tiles keep the

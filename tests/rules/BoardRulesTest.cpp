@@ -107,6 +107,30 @@ TEST(BoardRules, ShutSwipeChangesNothingEvenBesideALamp) {
     EXPECT_EQ(r.lit, m.initialLit);
 }
 
+TEST(BoardRules, BoardOffsetCentresTheGrid) {
+    const float expected[] = {0.5f, 0.5f, -0.5f, -0.5f, -1.5f, -1.5f, -2.5f};
+    for (int w = 0; w <= 6; ++w) EXPECT_EQ(BoardOffsetX(w), expected[w]) << "W=" << w;
+}
+
+TEST(BoardRules, QuarterTurnsOfCellStepsAndPositionsAgree) {
+    // Four right turns come back; a right turn then a left one undoes it; float positions
+    // between cells turn like the steps.
+    for (const Offset o : {Offset{1, 0}, Offset{0, 1}, Offset{-2, 1}, Offset{3, -1}}) {
+        Offset r = o;
+        for (int i = 0; i < 4; ++i) r = TurnOffset(r, true);
+        EXPECT_EQ(r.dx, o.dx);
+        EXPECT_EQ(r.dy, o.dy);
+        const Offset back = TurnOffset(TurnOffset(o, true), false);
+        EXPECT_EQ(back.dx, o.dx);
+        EXPECT_EQ(back.dy, o.dy);
+        const Offset right = TurnOffset(o, true);
+        const BasicOffset<float> f = TurnOffset(BasicOffset<float>{float(o.dx) + 0.5f, float(o.dy)}, true);
+        EXPECT_EQ(f.dx, float(right.dx));
+        EXPECT_EQ(f.dy, float(right.dy) - 0.5f);
+    }
+    EXPECT_EQ(TurnOffset(Offset{1, 0}, true).dy, -1);  // east turns to south on a right turn
+}
+
 TEST(BoardRules, ModelKeepsKindsAndTheLastPlayerInBuildOrder) {
     const BoardModel m =
         FromLevel(Board("P_*\n"
