@@ -7,16 +7,16 @@ namespace {
 
 // Code points that are well-formed but steer or hide text instead of showing it.
 bool Steers(uint32_t cp) {
-    return (cp >= 0x80 && cp <= 0x9F)            // C1 controls (0x9B starts a terminal sequence)
-        || cp == 0x061C                          // Arabic letter mark
-        || (cp >= 0x200B && cp <= 0x200F)        // zero-width spaces and joiners, LRM, RLM
-        || (cp >= 0x2028 && cp <= 0x202E)        // line and paragraph separators, bidi embeddings
-        || (cp >= 0x2060 && cp <= 0x206F)        // word joiner, bidi isolates, invisible operators
-        || cp == 0xFEFF                          // byte-order mark
-        || (cp >= 0xFFF9 && cp <= 0xFFFB)        // interlinear annotation
-        || (cp & 0xFFFE) == 0xFFFE               // noncharacters at the end of each plane
-        || (cp >= 0xFDD0 && cp <= 0xFDEF)        // noncharacters
-        || (cp >= 0xE0000 && cp <= 0xE007F);     // tag characters
+    return (cp >= 0x80 && cp <= 0x9F)         // C1 controls (0x9B starts a terminal sequence)
+        || cp == 0x061C                       // Arabic letter mark
+        || (cp >= 0x200B && cp <= 0x200F)     // zero-width spaces and joiners, LRM, RLM
+        || (cp >= 0x2028 && cp <= 0x202E)     // line and paragraph separators, bidi embeddings
+        || (cp >= 0x2060 && cp <= 0x206F)     // word joiner, bidi isolates, invisible operators
+        || cp == 0xFEFF                       // byte-order mark
+        || (cp >= 0xFFF9 && cp <= 0xFFFB)     // interlinear annotation
+        || (cp & 0xFFFE) == 0xFFFE            // noncharacters at the end of each plane
+        || (cp >= 0xFDD0 && cp <= 0xFDEF)     // noncharacters
+        || (cp >= 0xE0000 && cp <= 0xE007F);  // tag characters
 }
 
 // Length of the well-formed UTF-8 sequence at s[i] of two to four bytes, and its code point;

@@ -16,7 +16,8 @@ TEST(EscapeText, PrintableUtf8StaysEverythingElseIsHex) {
         {"a forged log line", "Cell\n[Info] Level Reached 99", "Cell\\x0a[Info] Level Reached 99"},
         {"carriage return, tab, NUL", std::string("a\rb\tc\0d", 7), "a\\x0db\\x09c\\x00d"},
         {"terminal escape and DEL", "\x1b[2J\x7f", "\\x1b[2J\\x7f"},
-        {"two, three and four byte letters", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xa1", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xa1"},
+        {"two, three and four byte letters", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xa1",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xa1"},
         {"a lone continuation byte", "a\x80z", "a\\x80z"},
         {"a lead byte cut short at the end", "ab\xe2\x82", "ab\\xe2\\x82"},
         {"a lead byte followed by ASCII", "\xc3(", "\\xc3("},
@@ -25,9 +26,21 @@ TEST(EscapeText, PrintableUtf8StaysEverythingElseIsHex) {
         {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
         {"invalid lead bytes", "\xf5\xff", "\\xf5\\xff"},
-        {"the C1 control sequence introducer", "\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},
-        {"a right-to-left override", "ab\xe2\x80\xae" "cd", "ab\\xe2\\x80\\xae" "cd"},
-        {"a line separator", "a\xe2\x80\xa8" "b", "a\\xe2\\x80\\xa8" "b"},
+        {"the C1 control sequence introducer",
+         "\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b"
+         "31m"},
+        {"a right-to-left override",
+         "ab\xe2\x80\xae"
+         "cd",
+         "ab\\xe2\\x80\\xae"
+         "cd"},
+        {"a line separator",
+         "a\xe2\x80\xa8"
+         "b",
+         "a\\xe2\\x80\\xa8"
+         "b"},
         {"a byte-order mark", "\xef\xbb\xbfx", "\\xef\\xbb\\xbfx"},
         {"a noncharacter", "\xef\xbf\xbf", "\\xef\\xbf\\xbf"},
         {"a backslash stays", "a\\x41", "a\\x41"},
