@@ -13,7 +13,7 @@ from pathlib import Path
 BACKGROUND = (0x17, 0x1C, 0x30)
 LAMP = (0xFF, 0xD6, 0x8C)
 GLOW = (0xFF, 0xC8, 0x6B)
-GLOW_STEPS = 128  # glow strength levels from none to full
+GLOW_STEPS = 96  # glow strength levels from none to full
 EDGE_STEPS = 16  # coverage levels of the disc's antialiased edge
 
 
