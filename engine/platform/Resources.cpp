@@ -123,7 +123,7 @@ std::optional<std::string> WriteFile(const std::string& path, const Bytes& data)
     {
         File out(std::fopen(tmp.c_str(), "wb"));
         if (!out) return "cannot create " + tmp;
-        bool written = std::fwrite(data.data(), 1, data.size(), out.get()) == data.size();
+        bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), out.get()) == data.size();
         if (std::fclose(out.release()) != 0 || !written) return "cannot write " + tmp;
     }
     std::error_code ec;
