@@ -78,9 +78,10 @@ describe("input", () => {
 
   test("a swipe left, toward a cell the piece cannot enter, changes nothing", async () => {
     const { context, page } = await openGame();
+    const start = (await state(page)).frame;
     await mouseSwipe(page, -150, 0);
-    await page.waitForTimeout(800);
-    const s = await state(page);
+    // A refused move shows within a few frames; 60 frames is a full second of game time.
+    const s = await waitForState(page, (st) => st.frame >= start + 60, "60 frames after the swipe");
     assert.deepEqual(s.player.myPos, [0, 0]);
     assert.equal(lampAt(s, 2, 1).isLit, false);
     await context.close();
