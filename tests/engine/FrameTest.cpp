@@ -131,6 +131,23 @@ TEST_F(EngineTest, FrameRunsCallbacksInContractOrder) {
         (std::vector<std::string>{"a.Update", "co.afterNextFrame", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
 }
 
+// Rendering comes after destructions and the scene load and before end-of-frame routines,
+// so a frame draws what survived it and a routine waiting for the frame's end sees it drawn.
+TEST_F(EngineTest, RenderingRunsAfterDestructionsAndBeforeEndOfFrameRoutines) {
+    World w;
+    w.render = [](World&) { Note("render"); };
+    auto a = Make(w, "a");
+    auto b = Make(w, "b");
+    w.Frame(kDt);
+    a->StartRoutine(NextFrameThenEnd("co"));
+    Destroy(b->gameObjectRef());
+    events.clear();
+    w.Frame(kDt);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"a.Update", "b.Update", "co.afterNextFrame", "a.LateUpdate", "b.LateUpdate",
+                                        "b.OnDisable", "b.OnDestroy", "render", "co.afterEndOfFrame"}));
+}
+
 // A cache of found components is searched again only when the list of components changed:
 // routines starting and finishing (more than 64 of them too) change nothing.
 TEST_F(EngineTest, ComponentsVersionChangesOnlyWithTheComponentList) {
