@@ -164,7 +164,10 @@ if(LAMPLIGHT_TESTS)
           LAMPLIGHT_RESOURCE_DIR="${LL_RESOURCES}"
           LAMPLIGHT_SOURCE_DIR="${LL_ROOT}"
           LAMPLIGHT_BINARY_DIR="${CMAKE_BINARY_DIR}")
-        add_dependencies(test_${mod} lamplight_resources)
+        # The engine's tests write their own scenes; only the game's read the packed resources.
+        if(NOT mod STREQUAL "engine")
+          add_dependencies(test_${mod} lamplight_resources)
+        endif()
         gtest_discover_tests(test_${mod} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
       endif()
     endif()

@@ -71,8 +71,6 @@ void GameManager::Awake() {
     }
 }
 
-void GameManager::OnDestroy() {}
-
 void GameManager::Start() {
     SetPlayerData();
     world().time.targetFrameRate = 60;
@@ -281,7 +279,6 @@ void GameManager::LevelComplete() { StartRoutine(LevelCompleteRoutine()); }
 void GameManager::EnableMovement() { canMove = true; }
 
 Routine GameManager::LevelCompleteRoutine() {
-    ++levelCompleteRuns_;
     const int n = currentLevelNum;
     if (levelCompletedScreenText) levelCompletedScreenText->text = "Level " + std::to_string(n);
     canMove = false;
@@ -321,7 +318,6 @@ Routine GameManager::LevelCompleteRoutine() {
     co_await WaitEndOfFrame();
     UpdateProgressBar();
     Invoke("EnableMovement", 0.5);
-    --levelCompleteRuns_;
 }
 
 Routine GameManager::SkipRoutine() {

@@ -82,7 +82,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     // Level loading and navigation.
     static engine::Ref<Block> GetBlock(engine::Vec2 pos);
@@ -118,8 +117,6 @@ public:
     // OnGameStart, which brings the board's moving figures to life.
     void NotifyMoveStarted();
 
-    // What the runner's dump shows of the completion flow.
-    bool levelCompleteRunning() const { return levelCompleteRuns_ > 0; }
     static void ResetStatics();
     static void Reflect(engine::TypeBuilder<GameManager>& t);
 
@@ -136,7 +133,6 @@ private:
     // Each run of the watch starts its successor through this as its last step.
     void StartFrameRateWatch();
     void ShowPercentage();
-    int levelCompleteRuns_ = 0;
     std::optional<LevelData> currentLevel_;
     bool gameStartRaised_ = false;
 };
