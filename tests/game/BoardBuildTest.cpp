@@ -109,6 +109,36 @@ TEST_F(GameTest, RecordsWithoutAGridOrWithAnEmptyGridAreRefusedLikeMissingOnes) 
     EXPECT_TRUE(gm().moreLevelsComingSoonScreen->activeSelf());
 }
 
+// A board of w x h cells: the player bottom left, a lamp top right.
+std::string BoardText(int w, int h) {
+    std::string text;
+    for (int y = 0; y < h; ++y) {
+        std::string row(size_t(w), '.');
+        if (y == 0) row.back() = 'o';
+        if (y == h - 1) row.front() = 'P';
+        text += row + "\n";
+    }
+    return text;
+}
+
+TEST_F(GameTest, BoardsUpToTheSizeLimitAreBuiltAndLargerOnesRefused) {
+    WriteLevel(1, BoardText(64, 64));
+    WriteLevel(2, BoardText(65, 2));
+    WriteLevel(3, BoardText(2, 65));
+    WriteLevel(4, BoardText(64, 1));
+    Boot();
+    EXPECT_EQ(GameManager::currentLevelBlocks.size(), 4096u);
+    EXPECT_FALSE(gm().moreLevelsComingSoonScreen->activeSelf());
+    gm().LoadLevel(2);
+    EXPECT_TRUE(engine::Log::Contains("Level 2 cannot be built: its grid is 65 x 2, more than 64 cells on a side"));
+    EXPECT_TRUE(GameManager::currentLevelBlocks.empty());
+    EXPECT_TRUE(gm().moreLevelsComingSoonScreen->activeSelf());
+    gm().LoadLevel(3);
+    EXPECT_TRUE(engine::Log::Contains("Level 3 cannot be built: its grid is 2 x 65, more than 64 cells on a side"));
+    gm().LoadLevel(4);
+    EXPECT_EQ(GameManager::currentLevelBlocks.size(), 64u);
+}
+
 TEST_F(GameTest, AnEmptyPaletteListKeepsTheCurrentColours) {
     WriteLevel(1, "P.o\n");
     Boot();
