@@ -60,9 +60,9 @@ const Unwritable kUnwritables[] = {
          fs::permissions(d / "save.db", fs::perms::owner_read);
      },
      [](const fs::path& d) { fs::permissions(d / "save.db", fs::perms::owner_read | fs::perms::owner_write); }},
-    {"disk full", [](const fs::path&) { SetFileSizeLimit(1); }, [](const fs::path&) { SetFileSizeLimit(RLIM_INFINITY); }},
-    {"log in the way",
-     [](const fs::path& d) { fs::create_directory(d / "save.db-wal"); },
+    {"disk full", [](const fs::path&) { SetFileSizeLimit(1); },
+     [](const fs::path&) { SetFileSizeLimit(RLIM_INFINITY); }},
+    {"log in the way", [](const fs::path& d) { fs::create_directory(d / "save.db-wal"); },
      [](const fs::path& d) { fs::remove(d / "save.db-wal"); }},
 };
 
@@ -70,8 +70,7 @@ const Unwritable kUnwritables[] = {
 std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
     std::map<std::string, Bytes> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] =
-            entry.is_directory() ? Bytes{'/'} : ReadBytes(entry.path());
+        files[entry.path().filename().string()] = entry.is_directory() ? Bytes{'/'} : ReadBytes(entry.path());
     return files;
 }
 
