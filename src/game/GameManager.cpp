@@ -161,6 +161,9 @@ void GameManager::LoadLevel(int levelNum) {
             switch (cell->myType) {
                 case CellType::None:
                 case CellType::Wall:
+                    // Present until the frame ends: a blocker meanwhile, so a move read in
+                    // this frame cannot start into it.
+                    block->isBlocker = true;
                     Destroy(tile);
                     break;
                 case CellType::PushableUnlit:

@@ -57,7 +57,8 @@ TEST_F(SceneLimitsTest, ObjectsNestUpToTheLimitAndNoDeeper) {
         auto scene = ParseScene(Chain(kMaxSceneObjectDepth), "deep.json", w, &err);
         ASSERT_TRUE(scene) << err;
         int depth = 0;
-        for (GameObject* go = scene->roots.at(0).get(); go; go = go->children().empty() ? nullptr : go->children()[0].get())
+        for (GameObject* go = scene->roots.at(0).get(); go;
+             go = go->children().empty() ? nullptr : go->children()[0].get())
             ++depth;
         EXPECT_EQ(depth, kMaxSceneObjectDepth);
         ReleaseScene(*scene);
@@ -97,9 +98,9 @@ TEST_F(SceneLimitsTest, ValuesNestedTooDeeplyAreRefusedWhileReading) {
 
 TEST_F(SceneLimitsTest, AnErrorDeepInATreeReleasesEverythingBuilt) {
     const std::string cases[] = {
-        Chain(4, R"(,"components":[{"type":"NoSuchThing"}])"),           // while building
-        Chain(4, R"(,"colour":1)"),                                      // an unknown key
-        Chain(4, R"(,"children":[{"name":"x","id":"root"}])"),           // a duplicate id
+        Chain(4, R"(,"components":[{"type":"NoSuchThing"}])"),                         // while building
+        Chain(4, R"(,"colour":1)"),                                                    // an unknown key
+        Chain(4, R"(,"children":[{"name":"x","id":"root"}])"),                         // a duplicate id
         Chain(4, R"(,"components":[{"type":"Counted","fields":{"self":"#ghost"}}])"),  // a field
     };
     for (const auto& text : cases) {

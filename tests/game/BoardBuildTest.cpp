@@ -69,6 +69,19 @@ TEST_F(GameTest, GetBlockFindsWallsOnlyDuringTheirFrameAndNothingElsewhere) {
     EXPECT_TRUE(Present(GameManager::GetBlock({1, 0})));
 }
 
+TEST_F(GameTest, AKeyInTheFrameThatBuildsTheBoardCannotEnterARemovedTile) {
+    WriteLevel(1, "P#.o\n");  // a wall right of the player
+    StartSession();
+    world().inputQueue.key(engine::Key::Right);
+    Frames(1);  // builds the board and reads the key
+    Frames(10);
+    EXPECT_FALSE(player().midMove);
+    EXPECT_EQ(player().myPos, (Vec2{0, 0}));
+    EXPECT_EQ(player().gameObject().position(),
+              (GameManager::GetBlock({0, 0})->gameObject().position() + Vec3{0, 0.5f, 0}))
+        << "the ball stays on its tile";
+}
+
 TEST_F(GameTest, MissingOrBrokenLevelsShowTheMoreLevelsScreen) {
     WriteLevel(1, "P.o\n");
     WriteLevel(2, "..o\n");  // no Player cell: refused like a missing level
