@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
+#include "rules/EscapeText.h"
 #include "rules/Nrbf.h"
 
 namespace lamplight {
@@ -66,7 +67,7 @@ std::optional<LevelData> LoadSaveManager::LoadLevel(int32_t levelNum) {
         engine::Log::Warning("No Level Found : " + LevelFileBase(levelNum));
     // The line above names the data folder's copy; this one says what was read and why
     // it gave no level.
-    if (r != Read::Ok) engine::Log::Info("Level " + n + ": " + WhyNoLevel(name, r, detail));
+    if (r != Read::Ok) engine::Log::Info("Level " + n + ": " + EscapeText(WhyNoLevel(name, r, detail)));
     return level;
 }
 

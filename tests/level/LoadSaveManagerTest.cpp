@@ -173,6 +173,14 @@ TEST_F(LoadSaveManagerTest, TheReasonNamesTheLevelsFolderGivenForTheGame) {
         << "the game's own line stays as it was";
 }
 
+TEST_F(LoadSaveManagerTest, TheReasonCarriesNoRawBytesOfTheFolderName) {
+    const std::string dir = (root_ / "own\nlevels\x1b[2J").string();
+    fs::create_directories(dir);
+    engine::Resources::SetOverride("Levels/", dir);
+    EXPECT_FALSE(LoadSaveManager::LoadLevel(4));
+    EXPECT_EQ(Lines().back(), "Level 4: " + (root_ / "own\\x0alevels\\x1b[2J").string() + "/Level4.bytes is missing");
+}
+
 TEST_F(LoadSaveManagerTest, ByFileReadsTheResourceOfTheFilesName) {
     PutResource("Level12.bytes", WriteLevelNrbf(Sample(12)));
     auto level = LoadSaveManager::LoadLevel(FileEntry::FromPath("/somewhere/else/Level12.bytes"));
