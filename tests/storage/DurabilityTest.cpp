@@ -58,6 +58,10 @@ TEST_F(DurabilityTest, KilledSaverLeavesTheLastCommittedOrTheInFlightSave) {
             SaveUntilKilled(folder, stored + 1, fds[1]);
         }
         close(fds[1]);
+        // Every other round waits for the child's first committed save, so kills meet a
+        // child busy saving however slowly a loaded machine starts it.
+        std::optional<int32_t> first;
+        if (int32_t value; round % 2 == 1 && read(fds[0], &value, sizeof value) == sizeof value) first = value;
         timespec pause{0, long(runMicros(rng)) * 1000};
         nanosleep(&pause, nullptr);
         ASSERT_EQ(kill(child, SIGKILL), 0);
@@ -66,6 +70,7 @@ TEST_F(DurabilityTest, KilledSaverLeavesTheLastCommittedOrTheInFlightSave) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "round " << round << ": the child stopped by itself with status " << status;
         std::optional<int32_t> reported = LastReported(fds[0]);
+        if (!reported) reported = first;
         close(fds[0]);
 
         engine::Log::ClearCapture();
