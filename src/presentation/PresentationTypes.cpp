@@ -5,6 +5,7 @@
 #include "presentation/CameraController.h"
 #include "presentation/Floater.h"
 #include "presentation/GroupCameraController.h"
+#include "presentation/LevelCountText.h"
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
 
@@ -15,6 +16,7 @@ void RegisterPresentationTypes() {
     r.Register<GroupCameraController>("GroupCameraController");
     r.Register<CameraController>("CameraController");
     r.Register<Floater>("Floater");
+    r.Register<LevelCountText>("LevelCountText");
     r.Register<Rotate>("Rotate");
     r.Register<RotateR>("RotateR");
     r.Register<SplashSceneLoader>("SplashSceneLoader");
