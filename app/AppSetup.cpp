@@ -262,9 +262,9 @@ bool ScriptPlayer::Load(const std::string& text, std::string* error) {
         Cmd c{{}, {}, n};
         if (!(ls >> c.op)) continue;
         for (std::string a; ls >> a;) c.args.push_back(a);
-        static const std::pair<const char*, size_t> kArity[] = {{"wait", 1}, {"frames", 1},  {"key", 1},   {"press", 2},
-                                                                {"move", 2}, {"release", 0}, {"swipe", 1}, {"tap", 1},
-                                                                {"dump", 1}, {"restart", 0}};
+        static const std::pair<const char*, size_t> kArity[] = {
+            {"wait", 1},  {"frames", 1}, {"key", 1},  {"press", 2},   {"move", 2},   {"release", 0},
+            {"swipe", 1}, {"tap", 1},    {"dump", 1}, {"restart", 0}, {"palette", 1}};
         bool known = false;
         for (auto& [op, arity] : kArity) {
             if (c.op != op) continue;
@@ -394,6 +394,10 @@ bool ScriptPlayer::Step(Session& s, double dt, const std::function<void(const st
             continue;
         } else if (c.op == "tap") {
             if (!tap(w, c.args[0])) continue;
+        } else if (c.op == "palette") {
+            if (!Present(lamplight::GameManager::Instance) ||
+                !lamplight::GameManager::Instance->UsePalette(std::atoi(c.args[0].c_str())))
+                engine::Log::Warning("palette: no palette " + c.args[0]);
         }
         runFrame();
         return true;
