@@ -8,6 +8,7 @@
 #include "presentation/LevelCountText.h"
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
+#include "presentation/ScreenLayout.h"
 
 namespace lamplight {
 
@@ -17,6 +18,7 @@ void RegisterPresentationTypes() {
     r.Register<CameraController>("CameraController");
     r.Register<Floater>("Floater");
     r.Register<LevelCountText>("LevelCountText");
+    r.Register<ScreenLayout>("ScreenLayout");
     r.Register<Rotate>("Rotate");
     r.Register<RotateR>("RotateR");
     r.Register<SplashSceneLoader>("SplashSceneLoader");
