@@ -41,7 +41,8 @@ Vec3 VirtualCamera::FramingPosition(const Bounds& box, const Camera& cam) const 
     for (int a = 0; a < 2; ++a)
         if (!(hi[a] - lo[a] > 0.01f) || lo[a] < -1 || hi[a] > 1) lo[a] = -1, hi[a] = 1;
     const Vec3 m{margin, margin, margin};
-    const Vec3 bmin = box.min - m, bmax = box.max + m, c = box.center();
+    const Vec3 bmin = box.min - m, bmax = box.max + m + Vec3{0, std::max(0.0f, raise), 0};
+    const Vec3 c = (bmin + bmax) * 0.5f;
     Vec3 q[8];
     float dMin = 0;
     for (int i = 0; i < 8; ++i) {
@@ -100,7 +101,8 @@ void VirtualCamera::Reflect(TypeBuilder<VirtualCamera>& t) {
         .field("margin", &VirtualCamera::margin)
         .field("damping", &VirtualCamera::damping)
         .field("viewMin", &VirtualCamera::viewMin)
-        .field("viewMax", &VirtualCamera::viewMax);
+        .field("viewMax", &VirtualCamera::viewMax)
+        .field("raise", &VirtualCamera::raise);
 }
 
 }  // namespace engine

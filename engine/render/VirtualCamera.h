@@ -27,6 +27,7 @@ public:
     float damping = 0.4f;  // smoothing time in seconds; 0 jumps straight to the framing
     // The screen rectangle the box is framed in, fractions of the screen from the bottom left.
     Vec2 viewMin{0, 0}, viewMax{1, 1};
+    float raise = 0;  // world units the box is extended upward (figures standing on a flat group)
     Vec3 velocity{};
 
     void LateUpdate() override;

@@ -22,13 +22,14 @@ bool HiddenByMotion(const engine::GameObject& go) {
 
 std::optional<UIBox> ScreenLayout::BoardOnScreen() const {
     engine::World& w = const_cast<engine::World&>(world());
-    engine::Camera* cam = virtualCamera && Present(virtualCamera->camera) ? virtualCamera->camera.get() : w.mainCamera();
+    engine::Camera* cam =
+        virtualCamera && Present(virtualCamera->camera) ? virtualCamera->camera.get() : w.mainCamera();
     if (!Present(cam) || !virtualCamera || !Present(virtualCamera->follow)) return std::nullopt;
     auto box = virtualCamera->follow->BoundingBox();
     if (!box) return std::nullopt;
     UIBox r{1e30f, 1e30f, -1e30f, -1e30f};
     for (int i = 0; i < 8; ++i) {
-        engine::Vec3 p{(i & 1) ? box->max.x : box->min.x, (i & 2) ? box->max.y + boardHeight : box->min.y,
+        engine::Vec3 p{(i & 1) ? box->max.x : box->min.x, (i & 2) ? box->max.y + virtualCamera->raise : box->min.y,
                        (i & 4) ? box->max.z : box->min.z};
         engine::Vec3 s = cam->WorldToScreenPoint(p);
         r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
@@ -80,8 +81,8 @@ void ScreenLayout::LateUpdate() {
         if (canvasBox && board && scale > 0) {
             float x = canvasBox->center().x, bottom;
             if (sideways) {
-                x = std::max(bars.x0 + gapPx + titleW * 0.5f, std::min(board->x0 - gapPx - titleW * 0.5f,
-                                                                        canvasBox->center().x));
+                x = std::max(bars.x0 + gapPx + titleW * 0.5f,
+                             std::min(board->x0 - gapPx - titleW * 0.5f, canvasBox->center().x));
                 bottom = (bars.y0 + bars.y1) * 0.5f - titleH * 0.5f;
             } else {
                 bottom = std::min(board->y1 + gapPx, bars.y1 - gapPx - titleH);
@@ -99,8 +100,7 @@ void ScreenLayout::Reflect(engine::TypeBuilder<ScreenLayout>& t) {
         .field("bottomBar", &ScreenLayout::bottomBar)
         .field("startScreen", &ScreenLayout::startScreen)
         .field("title", &ScreenLayout::title)
-        .field("gap", &ScreenLayout::gap)
-        .field("boardHeight", &ScreenLayout::boardHeight);
+        .field("gap", &ScreenLayout::gap);
 }
 
 }  // namespace lamplight

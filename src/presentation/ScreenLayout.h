@@ -21,10 +21,10 @@ public:
     engine::Ref<engine::GameObject> startScreen;
     engine::Ref<engine::UIRect> title;  // anchored to the canvas's bottom edge, pivot at its bottom
     float gap = 24;                     // canvas units kept clear between the board and the bars
-    float boardHeight = 1.6f;           // world units the board's figures stand above its tiles
 
     void LateUpdate() override;
-    // The board's rectangle on screen (pixels, origin bottom left) as the camera now shows it.
+    // The board's rectangle on screen (pixels, origin bottom left) as the camera now shows it,
+    // its figures included (the camera's raise).
     std::optional<engine::UIBox> BoardOnScreen() const;
     // The rectangle the bars leave free (pixels), title room included while it shows.
     engine::UIBox freeRect() const { return free_; }
