@@ -376,6 +376,18 @@ void GameManager::RandomizeColors(const ColorPalette& col) {
         levelCompleteStaticText->fontMaterial->SetColor("_GlowColor", col.completedGlowCol);
 }
 
+bool GameManager::UsePalette(int index) {
+    if (index < 0 || index >= int(colorPalette.size())) return false;
+    RandomizeColors(colorPalette[size_t(index)]);
+    return true;
+}
+
+int GameManager::paletteIndex() const {
+    for (size_t i = 0; i < colorPalette.size(); ++i)
+        if (colorPalette[i] == chosenPalette) return int(i);
+    return -1;
+}
+
 // ---- saved values -----------------------------------------------------------------------
 
 void GameManager::SetPlayerData() {

@@ -98,6 +98,12 @@ public:
     // Progress and completion.
     void UpdateProgressBar();
 
+    // Colours the board and the screens with the scene's palette number `index` (the runner's
+    // screenshots of each palette); false when there is none.
+    bool UsePalette(int index);
+    // The number of the palette in use in the scene's list, -1 if none.
+    int paletteIndex() const;
+
     // Saved values.
     void SavePlayerData();
 
