@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build check san fuzz bench bench-window clean web web-build webtest web-deps format format-check
+.PHONY: play test deps build check san fuzz bench bench-window clean web web-build webtest web-deps format format-check install uninstall
 
 deps:
 	@scripts/install-deps.sh window
@@ -69,6 +69,22 @@ web: web-build
 # Browser tests: headless Chromium through playwright-core (npm ci installs it).
 webtest: web-build
 	@tests/web/run.sh
+
+# Installs the window game under PREFIX (bin/, share/lamplight, a desktop entry and its icon);
+# `make uninstall` removes exactly what was installed. The player's progress is kept.
+PREFIX ?= $(HOME)/.local
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+	@-command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database -q $(PREFIX)/share/applications || true
+
+uninstall:
+	@test -f $(BUILD)/installed-files.txt || { echo "make uninstall: nothing installed from $(BUILD)"; exit 1; }
+	@xargs -d '\n' rm -f -- < $(BUILD)/installed-files.txt
+	@-find $(PREFIX)/share/lamplight -depth -type d -empty -delete 2>/dev/null || true
+	@rm -f $(BUILD)/installed-files.txt
+	@echo "Lamplight removed from $(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) web/dist

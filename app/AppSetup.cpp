@@ -1,6 +1,7 @@
 #include "AppSetup.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,6 +29,22 @@
 #endif
 
 namespace lamplight::app {
+
+namespace {
+
+// An installed game keeps its resources in ../share/lamplight/resources beside bin/; a game
+// run from its build folder has none there and uses the build's resources.
+std::string DefaultResourceRoot() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto installed = exe.parent_path().parent_path() / "share" / "lamplight" / "resources";
+        if (std::filesystem::is_directory(installed / "Scenes", ec)) return installed.string();
+    }
+    return LAMPLIGHT_RESOURCE_DIR;
+}
+
+}  // namespace
 
 const char* UsageText() {
     return "usage: lamplight [--headless] [options]\n"
@@ -157,7 +174,7 @@ bool Session::Boot(std::string* error) {
     RegisterGameTypes();
     const char* envRes = std::getenv("LAMPLIGHT_RESOURCES");
     engine::Resources::SetRoot(!opts_.resourceDir.empty() ? opts_.resourceDir
-                                                          : (envRes && *envRes ? envRes : LAMPLIGHT_RESOURCE_DIR));
+                                                          : (envRes && *envRes ? envRes : DefaultResourceRoot()));
     engine::Resources::ClearOverrides();
     if (!opts_.levelsDir.empty()) engine::Resources::SetOverride("Levels/", opts_.levelsDir);
     if (!opts_.dataDir.empty()) engine::Paths::SetDataFolder(opts_.dataDir);

@@ -10,10 +10,12 @@
 
 // The page's localStorage; every call is guarded because a browser may refuse it.
 // ll_storage_get returns a malloc'd copy (the caller frees it) or 0 when absent.
+// The formatter would split JavaScript's === and !==, so it keeps off these blocks.
+// clang-format off
 EM_JS(char*, ll_storage_get, (const char* key), {
     try {
         var v = window.localStorage.getItem(UTF8ToString(key));
-        if (v == = null) return 0;
+        if (v === null) return 0;
         var n = lengthBytesUTF8(v) + 1;
         var p = _malloc(n);
         stringToUTF8(v, p, n);
@@ -35,12 +37,13 @@ EM_JS(int, ll_storage_remove_prefix, (const char* prefix, int exact), {
         }
         for (var i = 0; i < s.length; ++i) {
             var k = s.key(i);
-            if (k != = null && k.startsWith(p)) doomed.push(k);
+            if (k !== null && k.startsWith(p)) doomed.push(k);
         }
         doomed.forEach(function(k) { s.removeItem(k); });
         return 1;
     } catch (e) { return 0; }
 });
+// clang-format on
 #else
 #include <map>
 #endif
