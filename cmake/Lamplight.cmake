@@ -198,6 +198,12 @@ if(LAMPLIGHT_BENCH)
   endif()
 endif()
 
+# --- the window floor: a bare GLES 3 window that clears and swaps (make bench-window)
+if(LL_HAVE_GL AND NOT EMSCRIPTEN)
+  add_executable(lamplight_window_floor ${LL_ROOT}/bench/window/WindowFloor.cpp)
+  target_link_libraries(lamplight_window_floor PRIVATE glfw PkgConfig::LL_GLES)
+endif()
+
 # --- fuzz targets for the level reader and the level code decoder (clang + libFuzzer)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND LAMPLIGHT_FUZZ)
   add_executable(fuzz_level_reader ${LL_ROOT}/fuzz/fuzz_level_reader.cpp)
