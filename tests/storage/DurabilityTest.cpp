@@ -83,7 +83,8 @@ TEST_F(DurabilityTest, KilledSaverLeavesTheLastCommittedOrTheInFlightSave) {
             reported = NextReport(fds[0]);
             if (!reported) break;
         }
-        for (volatile int step = spinSteps(rng); step > 0; step = step - 1) {}
+        volatile int spin = spinSteps(rng);  // a few busy steps, kept by the compiler
+        while (spin > 0) spin = spin - 1;
         kill(child, SIGKILL);  // may find it already gone; its status below tells
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
