@@ -149,17 +149,23 @@ bool FontAtlas::TakeChanged() {
 }
 
 const Glyph& FontAtlas::glyph(uint32_t c) const {
-    Glyph* g = &glyphs_[size_t('?' - kFirst)];
+    Glyph* g = &glyphs_[size_t(kFallback - kFirst)];
     if (c >= uint32_t(kFirst) && c <= uint32_t(kLast)) {
         g = &glyphs_[size_t(c - kFirst)];
     } else {
         auto it =
             std::lower_bound(extra_.begin(), extra_.end(), c, [](const auto& e, uint32_t v) { return e.first < v; });
         if (it != extra_.end() && it->first == c) g = &it->second;
-        else c = '?';
+        else c = kFallback;
     }
     if (!g->drawn) Draw(c, *g);
     return *g;
+}
+
+bool FontAtlas::Has(uint32_t c) const {
+    if (c >= uint32_t(kFirst) && c <= uint32_t(kLast)) return true;  // every printable ASCII code has a place
+    auto it = std::lower_bound(extra_.begin(), extra_.end(), c, [](const auto& e, uint32_t v) { return e.first < v; });
+    return it != extra_.end() && it->first == c;
 }
 
 uint32_t FontAtlas::NextCodepoint(std::string_view s, size_t& i) {

@@ -28,8 +28,12 @@ public:
 
     // Reads the font file and lays the atlas out; false with a message on failure.
     bool Load(const std::string& path, std::string* error);
-    // The glyph of a codepoint ('?' for one the atlas lacks), drawn into pixels when first asked for.
+    static constexpr uint32_t kFallback = '?';
+    // The glyph for a code point (the fallback glyph when the atlas has none), drawn into
+    // pixels when first asked for.
     const Glyph& glyph(uint32_t codepoint) const;
+    // Whether the atlas has its own glyph for the code point (no fallback).
+    bool Has(uint32_t codepoint) const;
     // True once after glyphs were drawn into pixels: the texture holding them needs them again.
     bool TakeChanged();
     // Advance width of a line of UTF-8 text in atlas pixels.
