@@ -1,4 +1,4 @@
-// Level file commands: dump, pack and unpack.
+// Level file commands: dump, pack and unpack, and encode and decode between a level and its code.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,6 +8,8 @@
 #include "rules/Files.h"
 #include "rules/LevelText.h"
 #include "rules/Nrbf.h"
+#include "rules/ShareCode.h"
+#include "rules/Solver.h"
 
 namespace lamplight::tools {
 namespace {
@@ -112,6 +114,38 @@ int Unpack(const Args& args) {
     return 0;
 }
 
+int Encode(const Args& args) {
+    Parsed p;
+    std::string error;
+    if (!ParseArgs(args, false, p, error) || !p.output.empty())
+        return Error("encode: " + (error.empty() ? "-o is not an option of encode" : error));
+    auto src = ReadSource(p.input, &error);
+    if (!src) return Error(error);
+    auto code = EncodeShareCode(*src, &error);
+    if (!code) return Error("encode: " + p.input + ": " + error);
+    std::printf("%s\n", code->c_str());
+    return 0;
+}
+
+// The level of a code in the text form; its moves are the solver's shortest solution.
+int Decode(const Args& args) {
+    Parsed p;
+    std::string error;
+    if (!ParseArgs(args, false, p, error)) return Error("decode: " + error);
+    auto src = DecodeShareCode(p.input, &error);
+    if (!src) return Error("decode: " + error);
+    const Solution sol = Solve(FromLevel(src->level, false, src->extras.transformers));
+    if (sol.status == SolveStatus::Solved) src->moves = int(sol.steps.size());
+    else std::fprintf(stderr, "decode: note: the level has no known solution (%s)\n", SolveStatusName(sol.status));
+    const std::string text = WriteLevelText(src->level, src->moves, src->extras);
+    if (p.output.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    if (auto err = WriteOutput(p.output, Bytes(text.begin(), text.end()))) return Error(*err);
+    return 0;
+}
+
 const RegisterCommand kDump({"dump", "dump FILE [--json]", "print a level file (.bytes, .txt, .json) as text or JSON",
                              Dump});
 const RegisterCommand kPack(
@@ -119,6 +153,9 @@ const RegisterCommand kPack(
      "write a level source (.txt or .json) as a .bytes level file (and its -extras.json companion)", Pack});
 const RegisterCommand kUnpack({"unpack", "unpack FILE.bytes [-o OUT.txt]",
                                "turn a .bytes level file into the text format", Unpack});
+const RegisterCommand kEncode({"encode", "encode FILE", "print the short code a level is shared by", Encode});
+const RegisterCommand kDecode({"decode", "decode CODE [-o OUT.txt]",
+                               "turn a level code back into the text format, with its shortest solution", Decode});
 
 }  // namespace
 }  // namespace lamplight::tools
