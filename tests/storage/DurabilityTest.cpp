@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -83,7 +84,8 @@ TEST_F(DurabilityTest, KilledSaverLeavesTheLastCommittedOrTheInFlightSave) {
             reported = NextReport(fds[0]);
             if (!reported) break;
         }
-        for (volatile int step = spinSteps(rng); step > 0; step = step - 1) {}
+        // The fence keeps the compiler from dropping the spin.
+        for (int step = spinSteps(rng); step > 0; --step) std::atomic_signal_fence(std::memory_order_seq_cst);
         kill(child, SIGKILL);  // may find it already gone; its status below tells
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
