@@ -12,16 +12,22 @@ endif()
 # --- engine: our platform layer. Never includes game code.
 file(GLOB_RECURSE LL_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${LL_ROOT}/engine/core/*.cpp ${LL_ROOT}/engine/platform/*.cpp ${LL_ROOT}/engine/render/*.cpp
-  ${LL_ROOT}/engine/ui/*.cpp ${LL_ROOT}/engine/storage/*.cpp)
+  ${LL_ROOT}/engine/ui/*.cpp)
+# Storage backends are chosen by file: SQLite natively, the page's localStorage in the
+# browser. Each backend's folder (sqlite/, web/) goes on the include path for the
+# StorageBackend type the stores hold.
+set(LL_STORAGE ${LL_ROOT}/engine/storage)
+set(LL_STORAGE_SHARED ${LL_STORAGE}/SaveBlob.cpp ${LL_STORAGE}/SaveStoreCommon.cpp ${LL_STORAGE}/PreferencesCommon.cpp)
+set(LL_STORAGE_SQLITE ${LL_STORAGE}/Database.cpp ${LL_STORAGE}/SaveStore.cpp ${LL_STORAGE}/Preferences.cpp)
+set(LL_STORAGE_WEB ${LL_STORAGE}/WebStorage.cpp ${LL_STORAGE}/web/SaveStoreWeb.cpp ${LL_STORAGE}/web/PreferencesWeb.cpp)
 if(EMSCRIPTEN)
-  # The browser keeps saved values in its own storage: no SQLite there.
-  list(REMOVE_ITEM LL_ENGINE_SOURCES ${LL_ROOT}/engine/storage/Database.cpp)
-endif()
-add_library(lamplight_engine STATIC ${LL_ENGINE_SOURCES})
-target_include_directories(lamplight_engine PUBLIC ${LL_ROOT})
-if(EMSCRIPTEN)
+  add_library(lamplight_engine STATIC ${LL_ENGINE_SOURCES} ${LL_STORAGE_SHARED} ${LL_STORAGE_WEB}
+    ${LL_STORAGE}/web/WebStorageBrowser.cpp)
+  target_include_directories(lamplight_engine PUBLIC ${LL_ROOT} ${LL_STORAGE}/web)
   target_link_libraries(lamplight_engine PUBLIC nlohmann_json::nlohmann_json)
 else()
+  add_library(lamplight_engine STATIC ${LL_ENGINE_SOURCES} ${LL_STORAGE_SHARED} ${LL_STORAGE_SQLITE})
+  target_include_directories(lamplight_engine PUBLIC ${LL_ROOT} ${LL_STORAGE}/sqlite)
   target_link_libraries(lamplight_engine PUBLIC nlohmann_json::nlohmann_json SQLite::SQLite3 Threads::Threads)
 endif()
 
@@ -151,9 +157,16 @@ if(LAMPLIGHT_TESTS)
       if(srcs)
         add_executable(test_${mod} ${srcs})
         # Engine tests link the engine alone: it never depends on game code. Rules tests
-        # link the rules alone: they never depend on the engine.
+        # link the rules alone: they never depend on the engine. Web tests link the
+        # browser's storage backend.
         if(mod STREQUAL "engine")
           target_link_libraries(test_${mod} PRIVATE lamplight_engine GTest::gtest GTest::gtest_main)
+        elseif(mod STREQUAL "web")
+          # The browser's storage backend built natively, its localStorage a map in the tests.
+          add_library(lamplight_storage_web STATIC ${LL_STORAGE_SHARED} ${LL_STORAGE_WEB})
+          target_include_directories(lamplight_storage_web PUBLIC ${LL_ROOT} ${LL_STORAGE}/web)
+          target_link_libraries(lamplight_storage_web PUBLIC nlohmann_json::nlohmann_json)
+          target_link_libraries(test_${mod} PRIVATE lamplight_storage_web lamplight_engine GTest::gtest GTest::gtest_main)
         elseif(mod STREQUAL "rules")
           target_link_libraries(test_${mod} PRIVATE lamplight_rules GTest::gtest GTest::gtest_main)
         else()
@@ -165,7 +178,7 @@ if(LAMPLIGHT_TESTS)
           LAMPLIGHT_SOURCE_DIR="${LL_ROOT}"
           LAMPLIGHT_BINARY_DIR="${CMAKE_BINARY_DIR}")
         # The engine's tests write their own scenes; only the game's read the packed resources.
-        if(NOT mod STREQUAL "engine")
+        if(NOT mod STREQUAL "engine" AND NOT mod STREQUAL "web")
           add_dependencies(test_${mod} lamplight_resources)
         endif()
         gtest_discover_tests(test_${mod} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

@@ -1,6 +1,5 @@
 // The save store's storage operations in the browser: each value is one localStorage
 // entry "<type>:<record in hex>" (the record as SaveBlob writes it, checksum included).
-#ifdef __EMSCRIPTEN__
 #include "engine/core/Log.h"
 #include "engine/storage/SaveStore.h"
 
@@ -38,4 +37,3 @@ void SaveStore::SetValueAside(std::string_view key, std::string_view reason) {
 bool SaveStore::DeleteAll() { return db_.RemoveAll(); }
 
 }  // namespace engine
-#endif
