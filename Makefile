@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build check san fuzz bench clean web web-build webtest web-deps format format-check install uninstall
+.PHONY: play test deps build check san fuzz bench bench-window clean web web-build webtest web-deps format format-check install uninstall
 
 deps:
 	@scripts/install-deps.sh window
@@ -45,6 +45,10 @@ fuzz: deps
 
 bench: build
 	@$(BUILD)/lamplight_bench
+
+# The window's frame and peak memory against a bare window that only clears and swaps.
+bench-window: build
+	@scripts/bench-window.sh $(BUILD)
 
 # The browser build: Emscripten into $(WEB_BUILD), the page put together in web/dist, then
 # served on $(HOST):$(PORT) (loopback unless HOST says otherwise). Levels are packed by the

@@ -273,6 +273,9 @@ std::optional<std::string> BadNumbers(const std::vector<std::string>& args, cons
     } else if (op == "press" || op == "move") {
         for (auto& a : args)
             if (!Number(a)) return op + " takes two numbers (viewport units), not " + a;
+    } else if (op == "palette") {
+        auto v = Number(args[0]);
+        if (!v || *v < 0 || *v != std::floor(*v) || *v > 1e6) return "palette takes a palette index, not " + args[0];
     }
     return std::nullopt;
 }
@@ -289,9 +292,9 @@ bool ScriptPlayer::Load(const std::string& text, std::string* error) {
         Cmd c{{}, {}, n};
         if (!(ls >> c.op)) continue;
         for (std::string a; ls >> a;) c.args.push_back(a);
-        static const std::pair<const char*, size_t> kArity[] = {{"wait", 1}, {"frames", 1},  {"key", 1},   {"press", 2},
-                                                                {"move", 2}, {"release", 0}, {"swipe", 1}, {"tap", 1},
-                                                                {"dump", 1}, {"restart", 0}};
+        static const std::pair<const char*, size_t> kArity[] = {
+            {"wait", 1},  {"frames", 1}, {"key", 1},  {"press", 2},   {"move", 2},   {"release", 0},
+            {"swipe", 1}, {"tap", 1},    {"dump", 1}, {"restart", 0}, {"palette", 1}};
         bool known = false;
         for (auto& [op, arity] : kArity) {
             if (c.op != op) continue;
@@ -440,6 +443,10 @@ bool ScriptPlayer::Step(Session& s, double dt, const std::function<void(const st
                 cmds_.clear();
                 return false;
             }
+        } else if (c.op == "palette") {
+            if (!Present(lamplight::GameManager::Instance) ||
+                !lamplight::GameManager::Instance->UsePalette(std::atoi(c.args[0].c_str())))
+                engine::Log::Warning("palette: no palette " + c.args[0]);
         }
         runFrame();
         return true;

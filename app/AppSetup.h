@@ -70,7 +70,8 @@ private:
 class ScriptPlayer {
 public:
     // Lines: wait S | frames N | key NAME | press X Y | move X Y | release | swipe DIR |
-    //        tap NAME | dump FILE | restart   (X, Y in viewport units from the bottom left)
+    //        tap NAME | dump FILE | restart | palette INDEX
+    //        (X, Y in viewport units from the bottom left; palette: the scene's palette list)
     bool Load(const std::string& text, std::string* error);
     bool LoadFile(const std::string& path, std::string* error);
     // Runs queued commands until one needs frames, then runs that frame on the session;

@@ -174,6 +174,27 @@ describe("saved progress", () => {
   }
 });
 
+describe("storage that throws", () => {
+  test("a saved value that cannot be read is logged and the game starts at level 1", async () => {
+    const { context, page } = await phonePage(browser);
+    await page.addInitScript(() => {
+      Storage.prototype.getItem = function () {
+        throw new Error("storage read refused");
+      };
+    });
+    const logs = [];
+    page.on("console", (m) => logs.push(m.text()));
+    await page.goto(server.url);
+    const s = await waitForState(page, onBoard, "the board");
+    assert.equal(s.level, 1);
+    assert.ok(
+      logs.some((l) => l.startsWith("[warning]") && l.includes("cannot read") && l.includes("storage read refused")),
+      logs.join("\n"),
+    );
+    await context.close();
+  });
+});
+
 describe("offline", () => {
   test("after the first visit the service worker starts the game without a network", async () => {
     const { context, page } = await openGame();
