@@ -70,12 +70,10 @@ TEST_F(WebStoresTest, DamagedEntriesAreSetAsideAndReadAsAbsent) {
         bool setAside;  // false: left in place
     };
     const Case cases[] = {
-        {"garbage", true},
-        {"int32:0", true},  // odd number of hex digits
-        {"int32:zz", true},
-        {"int32:", true},  // decodes, but the record is empty: the blob reader refuses it
-        {"int32:01020304", true},  // no valid record around the bytes
-        {aBool, false},            // intact, of another type: logged, kept for the right reader
+        {"garbage", true},        {"int32:0", true},  // odd number of hex digits
+        {"int32:zz", true},       {"int32:", true},   // decodes, but the record is empty: the blob reader refuses it
+        {"int32:01020304", true},                     // no valid record around the bytes
+        {aBool, false},                               // intact, of another type: logged, kept for the right reader
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

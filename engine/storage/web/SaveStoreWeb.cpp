@@ -5,7 +5,13 @@
 
 namespace engine {
 namespace {
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+// Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) about "\"" + text.
+std::string Quoted(std::string_view key) {
+    std::string text;
+    text.reserve(key.size() + 2);
+    text.append(1, '"').append(key).append(1, '"');
+    return text;
+}
 }  // namespace
 
 bool SaveStore::Exists(std::string_view key) { return db_.Get(key).has_value(); }
