@@ -30,16 +30,12 @@ void* operator new[](size_t n) { return Allocate(n); }
 void* operator new(size_t n, const std::nothrow_t&) noexcept {
     try {
         return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
+    } catch (...) { return nullptr; }
 }
 void* operator new[](size_t n, const std::nothrow_t&) noexcept {
     try {
         return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
+    } catch (...) { return nullptr; }
 }
 void* operator new(size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
 void* operator new[](size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
