@@ -11,9 +11,9 @@
 #include <optional>
 #include <random>
 
+#include "StorageFixture.h"
 #include "engine/storage/SaveStore.h"
 #include "level/PlayerData.h"
-#include "storage/StorageFixture.h"
 
 namespace storage_test {
 namespace {
