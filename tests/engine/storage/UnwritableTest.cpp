@@ -10,9 +10,9 @@
 #include <functional>
 #include <map>
 
+#include "StorageFixture.h"
 #include "engine/storage/SaveStore.h"
 #include "level/PlayerData.h"
-#include "storage/StorageFixture.h"
 
 namespace storage_test {
 namespace {
