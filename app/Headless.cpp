@@ -206,6 +206,10 @@ int RunHeadless(const AppOptions& opts) {
     };
     double elapsed = 0;
     while (script.Step(session, opts.dt, writeDump)) elapsed += opts.dt;
+    if (!script.failure().empty()) {
+        std::fprintf(stderr, "lamplight: %s\n", script.failure().c_str());
+        return 2;
+    }
     // Without a script, --run decides how long to play (3 seconds by default).
     double total = opts.runSeconds >= 0 ? opts.runSeconds : (opts.script.empty() ? 3.0 : 0.0);
     while (elapsed + 1e-9 < total) {

@@ -398,7 +398,10 @@ int RunScreenshot(const AppOptions& opts) {
             game.Hook();
             if (elapsed < opts.dt * 0.5) game.session.Frame(opts.dt);  // --at 0: one frame
             glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-            if (!WritePng(opts.screenshot, opts.width, opts.height)) {
+            if (!script.failure().empty()) {
+                std::fprintf(stderr, "lamplight: %s\n", script.failure().c_str());
+                code = 2;
+            } else if (!WritePng(opts.screenshot, opts.width, opts.height)) {
                 std::fprintf(stderr, "lamplight: cannot write %s\n", opts.screenshot.c_str());
                 code = 1;
             } else {

@@ -164,7 +164,10 @@ if(LAMPLIGHT_TESTS)
           LAMPLIGHT_RESOURCE_DIR="${LL_RESOURCES}"
           LAMPLIGHT_SOURCE_DIR="${LL_ROOT}"
           LAMPLIGHT_BINARY_DIR="${CMAKE_BINARY_DIR}")
-        add_dependencies(test_${mod} lamplight_resources)
+        # The engine's tests write their own scenes; only the game's read the packed resources.
+        if(NOT mod STREQUAL "engine")
+          add_dependencies(test_${mod} lamplight_resources)
+        endif()
         gtest_discover_tests(test_${mod} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
       endif()
     endif()
@@ -193,6 +196,12 @@ if(LAMPLIGHT_BENCH)
     target_compile_definitions(lamplight_bench PRIVATE LAMPLIGHT_RESOURCE_DIR="${LL_RESOURCES}")
     add_dependencies(lamplight_bench lamplight_resources)
   endif()
+endif()
+
+# --- the window floor: a bare GLES 3 window that clears and swaps (make bench-window)
+if(LL_HAVE_GL AND NOT EMSCRIPTEN)
+  add_executable(lamplight_window_floor ${LL_ROOT}/bench/window/WindowFloor.cpp)
+  target_link_libraries(lamplight_window_floor PRIVATE glfw PkgConfig::LL_GLES)
 endif()
 
 # --- fuzz targets for the level reader and the level code decoder (clang + libFuzzer)

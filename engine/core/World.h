@@ -170,7 +170,6 @@ private:
     long componentsVersion_ = 0;
     bool dirtyComponents_ = false;
     bool quitting_ = false;
-    bool inFrame_ = false;
 };
 
 template <class T, class F>
