@@ -213,8 +213,8 @@ void GLRenderer::CreateTarget(RenderTexture& rt) {
     if (rt.depth > 0) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, rt.depth > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, rt.width,
-                              rt.height);
+        // 16 bits hold the few units of depth a board spans; half the memory of 24.
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, rt.width, rt.height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
@@ -222,6 +222,16 @@ void GLRenderer::CreateTarget(RenderTexture& rt) {
     targets_.push_back(t);
     rt.handle = unsigned(targets_.size());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GLRenderer::SetScreenFramebuffer(GLuint fbo) {
+    screenFbo_ = fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GLint depthBits = 0, samples = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    screenDepth_ = depthBits > 0;
+    screenSamples_ = samples;
 }
 
 const GLRenderer::Target* GLRenderer::TargetOf(const RenderTexture* rt) const {
@@ -286,6 +296,7 @@ void GLRenderer::SetGlobalTexture(int nameId, RenderTexture* rt) {
 void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m, int pass) {
     const bool bloom = m && m->shader == "Custom/Bloom";
     const Program& p = !bloom || pass == 2 || pass < 0 ? copy_ : pass == 0 ? down_ : pass == 1 ? blur_ : add_;
+    if (&p == &copy_ && src && src->isScreen && !dst) return;  // the frame is already on the screen
     SetRenderTarget(dst);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

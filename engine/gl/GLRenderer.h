@@ -36,8 +36,12 @@ public:
     bool Init(const std::string& fontPath, std::string* error);
     // Renders one frame of the world onto the current framebuffer (world.screenWidth x screenHeight).
     void RenderFrame(World& w);
-    // The framebuffer that stands for the screen (0: the window's; an off-screen one for captures).
-    void SetScreenFramebuffer(GLuint fbo) { screenFbo_ = fbo; }
+    // The framebuffer that stands for the screen (0: the window's; an off-screen one for
+    // captures). A screen with a depth buffer takes the scene directly; one with samples
+    // anti-aliases it.
+    void SetScreenFramebuffer(GLuint fbo);
+    bool ScreenTakesScene() const override { return screenDepth_; }
+    int screenSamples() const { return screenSamples_; }
     FrameSettings settings;  // used when overrideQuality is set, else chosen by quality level
     bool overrideQuality = false;
 
@@ -109,6 +113,8 @@ private:
     const RenderTexture* current_ = nullptr;
     int screenW_ = 1, screenH_ = 1;
     GLuint screenFbo_ = 0;
+    bool screenDepth_ = false;
+    int screenSamples_ = 0;
     Mat4 viewProj_;
     Vec3 camPos_{}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
     float particleShare_ = 1;
