@@ -34,7 +34,7 @@ GLuint Compile(GLenum type, const char* src, const char* name, std::string* erro
 }  // namespace
 
 GLRenderer::~GLRenderer() {
-    for (auto* p : {&lit_, &glow_, &fx_, &copy_, &down_, &blur_, &add_, &ui_})
+    for (auto* p : {&lit_, &glow_, &fx_, &fxBackground_, &copy_, &down_, &blur_, &add_, &ui_, &uiText_, &uiBrush_})
         if (p->id) glDeleteProgram(p->id);
     for (auto& m : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
@@ -103,11 +103,17 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
     if (!BuildProgram(lit_, s::kLitVertex, s::kLitFragment, "Custom/Lit", error) ||
         !BuildProgram(glow_, s::kGlowVertex, s::kGlowFragment, "Custom/Emission", error) ||
         !BuildProgram(fx_, s::kFxVertex, s::kFxFragment, "Custom/Sprite", error) ||
+        !BuildProgram(fxBackground_, s::kFxVertex, s::WithDefine(s::kFxFragment, "FX_BACKGROUND").c_str(),
+                      "Custom/Sprite background", error) ||
         !BuildProgram(copy_, s::kBlitVertex, s::kCopyFragment, "Custom/Bloom pass 2", error) ||
         !BuildProgram(down_, s::kBlitVertex, s::kBloomDownFragment, "Custom/Bloom pass 0", error) ||
         !BuildProgram(blur_, s::kBlitVertex, s::kBloomBlurFragment, "Custom/Bloom pass 1", error) ||
         !BuildProgram(add_, s::kBlitVertex, s::kBloomAddFragment, "Custom/Bloom pass 3", error) ||
-        !BuildProgram(ui_, s::kUIVertex, s::kUIFragment, "Custom/Font", error))
+        !BuildProgram(ui_, s::kUIVertex, s::kUIFragment, "Custom/Font", error) ||
+        !BuildProgram(uiText_, s::kUIVertex, s::WithDefine(s::kUIFragment, "UI_TEXT").c_str(), "Custom/Font text",
+                      error) ||
+        !BuildProgram(uiBrush_, s::kUIVertex, s::WithDefine(s::kUIFragment, "UI_BRUSH").c_str(), "Custom/Font brush",
+                      error))
         return false;
 
     glGenBuffers(1, &instanceVbo_);

@@ -97,13 +97,13 @@ private:
     void AddSprite(const SpriteRenderer& s, const Mat4& m);
     void AddParticles(const ParticleSystem& ps, const Mat4& m, double now);
     void AddTrail(const TrailRenderer& t, Vec3 pos, double now, long frame);
-    void DrawFx(size_t first, size_t count, bool additive);
+    void DrawFx(size_t first, size_t count, bool background);
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, float kind);
     void UIShape(const UIBox& b, Color c, int mode, float radius, float grow = 0);
     void UIText(const Text& t, const UIBox& box, float k, float alpha, float canvasScale);
     void UIToggle(const Toggle& t, const UIBox& box, float alpha);
 
-    Program lit_, glow_, fx_, copy_, down_, blur_, add_, ui_;
+    Program lit_, glow_, fx_, fxBackground_, copy_, down_, blur_, add_, ui_, uiText_, uiBrush_;
     std::vector<Mesh> meshes_;
     std::vector<Target> targets_;
     GLuint instanceVbo_ = 0, fxVao_ = 0, fxVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, blitVao_ = 0, fontTex_ = 0;
