@@ -15,6 +15,7 @@
 #include "level/LoadSaveManager.h"
 #include "player/PlayerController.h"
 #include "presentation/GroupCameraController.h"
+#include "rules/BoardRules.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsManager.h"
 
@@ -34,9 +35,6 @@ Ref<PlayerController> PlayerOf(const Ref<GameObject>& go) {
     return go ? go->GetComponent<PlayerController>() : nullptr;
 }
 
-// Board offset along x: 0.5 - floor(W / 2), written as the builder computes it.
-float ContainerOffset(int w) { return float(-((w + 1) / 2)) + (w % 2 != 0 ? 1.5f : 0.5f); }
-
 // A float as the log shows it: up to seven significant digits, no trailing zeros.
 std::string FloatText(float v) {
     char buf[32];
@@ -49,6 +47,13 @@ std::string LevelProblem(const LevelData& level) {
     if (!level.levelLayout) return "it has no grid";
     const CellGrid& g = *level.levelLayout;
     if (g.width() < 1 || g.height() < 1) return "its grid is empty";
+    // A bound on the board bounds the memory and time of a load; phone boards are at most 7 x 10.
+    if (g.width() > GameManager::maxBoardSide || g.height() > GameManager::maxBoardSide)
+        return "its grid is " + std::to_string(g.width()) + " x " + std::to_string(g.height()) + ", more than " +
+            std::to_string(GameManager::maxBoardSide) + " cells on a side";
+    if (int64_t(g.width()) * g.height() > GameManager::maxBoardCells)
+        return "its grid has " + std::to_string(int64_t(g.width()) * g.height()) + " cells, more than " +
+            std::to_string(GameManager::maxBoardCells);
     for (auto& c : g.elements())
         if (c && c->myType == CellType::Player) return {};
     return "it has no Player cell";
@@ -72,8 +77,6 @@ void GameManager::Awake() {
         Log::Info("GM Instance Set");
     }
 }
-
-void GameManager::OnDestroy() {}
 
 void GameManager::Start() {
     SetPlayerData();
@@ -154,6 +157,9 @@ void GameManager::LoadLevel(int levelNum) {
             switch (cell->myType) {
                 case CellType::None:
                 case CellType::Wall:
+                    // Present until the frame ends: a blocker meanwhile, so a move read in
+                    // this frame cannot start into it.
+                    block->isBlocker = true;
                     Destroy(tile);
                     break;
                 case CellType::PushableUnlit:
@@ -178,7 +184,7 @@ void GameManager::LoadLevel(int levelNum) {
     }
     if (particles) particles->gameObject().SetActive(true);
     if (trail) trail->SetEnabled(true);
-    levelContainer->SetPosition({ContainerOffset(W), 0, 0});
+    levelContainer->SetPosition({BoardOffsetX(W), 0, 0});
     if (player) player->Init();
     if (cameraController) cameraController->Setup(*level);
     UpdateProgressBar();
@@ -283,7 +289,6 @@ void GameManager::LevelComplete() { StartRoutine(LevelCompleteRoutine()); }
 void GameManager::EnableMovement() { canMove = true; }
 
 Routine GameManager::LevelCompleteRoutine() {
-    ++levelCompleteRuns_;
     const int n = currentLevelNum;
     if (levelCompletedScreenText) levelCompletedScreenText->text = "Level " + std::to_string(n);
     canMove = false;
@@ -323,7 +328,6 @@ Routine GameManager::LevelCompleteRoutine() {
     co_await WaitEndOfFrame();
     UpdateProgressBar();
     Invoke("EnableMovement", 0.5);
-    --levelCompleteRuns_;
 }
 
 Routine GameManager::SkipRoutine() {
@@ -370,6 +374,18 @@ void GameManager::RandomizeColors(const ColorPalette& col) {
     }
     if (levelCompleteStaticText && levelCompleteStaticText->fontMaterial)
         levelCompleteStaticText->fontMaterial->SetColor("_GlowColor", col.completedGlowCol);
+}
+
+bool GameManager::UsePalette(int index) {
+    if (index < 0 || index >= int(colorPalette.size())) return false;
+    RandomizeColors(colorPalette[size_t(index)]);
+    return true;
+}
+
+int GameManager::paletteIndex() const {
+    for (size_t i = 0; i < colorPalette.size(); ++i)
+        if (colorPalette[i] == chosenPalette) return int(i);
+    return -1;
 }
 
 // ---- saved values -----------------------------------------------------------------------

@@ -15,9 +15,9 @@
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "game/GameManager.h"
-#include "level/LevelText.h"
-#include "level/Nrbf.h"
 #include "player/PlayerController.h"
+#include "rules/LevelText.h"
+#include "rules/Nrbf.h"
 #include "services/local/LocalAdSdk.h"
 
 namespace lamplight::testing {
@@ -54,6 +54,11 @@ protected:
 
     // Starts the main scene (shipped levels when useShippedLevels) and runs its first frame.
     void Boot(bool useShippedLevels = false) {
+        StartSession(useShippedLevels);
+        Frames(1);
+    }
+    // Starts the main scene without running a frame (to queue input for the first one).
+    void StartSession(bool useShippedLevels = false) {
         app::AppOptions o;
         o.headless = true;
         o.debugKeys = true;
@@ -66,7 +71,6 @@ protected:
         std::string err;
         ASSERT_TRUE(session_->Boot(&err)) << err;
         engine::Log::SetSink(nullptr);
-        Frames(1);
     }
     void Restart() {
         session_->Restart();
