@@ -214,10 +214,10 @@ int RunWeb(const AppOptions& given) {
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
-    // The scene renders into its own targets; the canvas only takes the final colour.
-    attrs.depth = EM_FALSE;
+    // The scene is drawn straight onto the canvas: it has depth and is multisampled.
+    attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
-    attrs.antialias = EM_FALSE;
+    attrs.antialias = EM_TRUE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
     if (ctx <= 0) {
         std::fprintf(stderr, "lamplight: this browser cannot give a WebGL 2 context\n");
@@ -241,6 +241,7 @@ int RunWeb(const AppOptions& given) {
         gGame.reset();
         return 1;
     }
+    gGame->renderer.SetScreenFramebuffer(0);
     Haptics::SetBackend(Vibrate);
     InstallInput();
     // Read-only view of the game for the page's tests: the headless runner's state dump.
