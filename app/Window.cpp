@@ -275,6 +275,7 @@ int RunWindow(const AppOptions& opts) {
         return 0;
     }
     glfwSwapInterval(1);
+    OpenSound();
     int code = 0;
     {
         Game game(opts);
@@ -301,6 +302,7 @@ int RunWindow(const AppOptions& opts) {
             game.Unhook();
         }
     }
+    CloseSound();
     glfwDestroyWindow(win);
     glfwTerminate();
     return code;

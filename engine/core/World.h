@@ -54,6 +54,9 @@ public:
     bool inputSuspended = false;
     int screenWidth = 720, screenHeight = 1280;
     int qualityLevel = 0;
+    // The player asked for less motion: decor holds still, the camera cuts instead of easing,
+    // effects that only move things stay off. Timings and game logic do not change.
+    bool reduceMotion = false;
     int qualityLevelCount = 1;
 
     // Runs one frame of dt real seconds.

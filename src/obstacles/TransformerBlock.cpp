@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "game/GameManager.h"
 #include "player/PlayerController.h"
+#include "presentation/SoundBoard.h"
 
 namespace lamplight {
 
@@ -81,6 +82,7 @@ void TransformerBlock::Rotate(Vec2 dir) { StartRoutine(StartRotation(dir)); }
 
 Routine TransformerBlock::StartRotation(Vec2 dir) {
     isUsed = true;
+    SoundBoard::Play(SoundBoard::kTurn);
     GameObject* oldParent = gameObject().parent();
     GameObject& self = gameObject();
     // Where each tile stood in its parent, so the end can put it on its turned cell exactly.

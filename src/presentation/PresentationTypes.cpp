@@ -7,6 +7,7 @@
 #include "presentation/GroupCameraController.h"
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
+#include "presentation/SoundBoard.h"
 
 namespace lamplight {
 
@@ -17,6 +18,7 @@ void RegisterPresentationTypes() {
     r.Register<Floater>("Floater");
     r.Register<Rotate>("Rotate");
     r.Register<RotateR>("RotateR");
+    r.Register<SoundBoard>("SoundBoard");
     r.Register<SplashSceneLoader>("SplashSceneLoader");
 }
 
