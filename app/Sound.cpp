@@ -1,6 +1,6 @@
+#include "Frontends.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
-#include "Frontends.h"
 
 namespace lamplight::app {
 

@@ -16,7 +16,7 @@ class SoundBoard : public engine::Component {
 public:
     // The cues, each played by the recipe of the same name in `sounds`.
     enum Cue { kSlide, kStop, kLampOn, kLampOff, kLevelComplete, kTurn, kTap, kCueCount };
-    static constexpr std::array<const char*, kCueCount> kCueNames = {"slide", "stop",  "lampOn", "lampOff",
+    static constexpr std::array<const char*, kCueCount> kCueNames = {"slide",         "stop", "lampOn", "lampOff",
                                                                      "levelComplete", "turn", "tap"};
 
     static engine::Ref<SoundBoard> Instance;

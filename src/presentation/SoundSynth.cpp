@@ -83,8 +83,8 @@ std::vector<float> SynthesizeSound(const SoundRecipe& r, int sampleRate, unsigne
     uint32_t rng = seed * 2654435761u + 1;
     for (size_t k = 0; k < notes; ++k) {
         const double semis = r.notes.empty() ? 0.0 : r.notes[k];
-        AddNote(r, std::pow(2.0, semis / 12.0), sampleRate, size_t(double(r.noteSpacing) * double(k) * sampleRate),
-                rng, out);
+        AddNote(r, std::pow(2.0, semis / 12.0), sampleRate, size_t(double(r.noteSpacing) * double(k) * sampleRate), rng,
+                out);
     }
     for (float& x : out) x = std::clamp(x, -1.0f, 1.0f);
     return out;
