@@ -8,11 +8,47 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "engine/audio/Mixer.h"
 
 namespace engine {
 namespace {
+
+#ifndef __EMSCRIPTEN__
+// Probing the sound systems makes the libraries below OpenAL print to stderr when there is
+// no device; the outcome is reported once by the caller instead.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+    }
+
+private:
+    int saved_ = -1;
+};
+#else
+struct QuietStderr {
+    QuietStderr() {}
+    ~QuietStderr() {}
+};
+#endif
 
 class OpenALDevice final : public AudioDevice {
 public:
@@ -31,7 +67,12 @@ public:
     }
 
     bool Open(std::string* why) {
-        device_ = alcOpenDevice(nullptr);
+        // OpenAL Soft keeps its log quiet unless the user asks for it (ALSOFT_LOGLEVEL).
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        {
+            QuietStderr quiet;
+            device_ = alcOpenDevice(nullptr);
+        }
         if (!device_) {
             *why = "no sound device could be opened";
             return false;

@@ -62,8 +62,9 @@ TEST_F(SoundTest, AMoveSlidesStopsAndSwitchesLampsPitchedByTheLitShare) {
 
     Swipe("up");  // stops below the two top lamps: the level is complete
     Seconds(1);
-    EXPECT_EQ(Played(), (std::vector<std::string>{"slide", "stop", "lampOn", "slide", "stop", "lampOn", "lampOn",
-                                                  "levelComplete"}));
+    EXPECT_EQ(
+        Played(),
+        (std::vector<std::string>{"slide", "stop", "lampOn", "slide", "stop", "lampOn", "lampOn", "levelComplete"}));
     auto pitches = PitchesOf("lampOn");
     ASSERT_EQ(pitches.size(), 3u);
     EXPECT_LT(pitches[0], pitches[1]);
