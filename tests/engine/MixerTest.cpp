@@ -40,7 +40,7 @@ protected:
         Mixer::Install(std::make_unique<RecordingDevice>(log));
     }
     void TearDown() override { Mixer::Reset(); }
-    DeviceLog log;
+    DeviceLog log, second;  // the fixture outlives the devices installed on them
 };
 
 TEST_F(MixerTest, SoundsDefinedByNameReachTheDeviceAndARedefinitionReplacesThem) {
@@ -58,7 +58,6 @@ TEST_F(MixerTest, SoundsDefinedByNameReachTheDeviceAndARedefinitionReplacesThem)
     EXPECT_EQ(log.plays[0], (std::pair<int, float>{2, 1.5f})) << "the redefined buffer plays";
 
     // A new device gets every sound uploaded again.
-    DeviceLog second;
     Mixer::Install(std::make_unique<RecordingDevice>(second));
     EXPECT_EQ(second.uploads, (std::vector<size_t>{30, 20}));
     EXPECT_EQ(log.stops, 1) << "the old device was silenced";
