@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Motions.h"
 #include "engine/ui/Widgets.h"
+#include "obstacles/TransformerBlock.h"
 #include "presentation/Floater.h"
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
@@ -89,6 +90,20 @@ TEST_F(SoundTest, ALampSwitchedOffSoundsItsOwnSoundAndAShutSwipeIsSilent) {
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.back(), "lampOff");
     EXPECT_EQ(PitchesOf("lampOff").back(), SoundBoard::Instance->LampPitch(0.0f));
+}
+
+TEST_F(SoundTest, ATransformerTurnAndATapOnAControlHaveTheirSounds) {
+    Boot(true);
+    gm().LoadLevel(42);  // a transformer in the middle of the board
+    Seconds(1);
+    auto transformers = world().FindObjectsOfType<TransformerBlock>();
+    ASSERT_FALSE(transformers.empty());
+    Mixer::ClearHistory();
+    transformers.front()->Rotate({1, 0});
+    Seconds(1);
+    EXPECT_EQ(Played(), (std::vector<std::string>{"turn"}));
+    world().FindObject("SettingsButton")->GetComponent<engine::Button>()->Click();
+    EXPECT_EQ(Played().back(), "tap");
 }
 
 TEST_F(SoundTest, NothingPlaysWhilePausedHiddenOrMutedOrWhileAnAdvertShows) {
