@@ -56,7 +56,7 @@ public:
 
     ~OpenALDevice() override {
         if (context_) {
-            alSourceStopv(kVoices, sources_.data());
+            StopAll();
             alDeleteSources(kVoices, sources_.data());
             for (ALuint b : buffers_)
                 if (b) alDeleteBuffers(1, &b);
@@ -146,8 +146,11 @@ public:
         started_[size_t(pick)] = ++serial_;
     }
 
+    // One voice at a time: Emscripten's alSourceStopv hands source names where it wants
+    // sources and throws.
     void StopAll() override {
-        if (context_) alSourceStopv(kVoices, sources_.data());
+        if (!context_) return;
+        for (ALuint s : sources_) alSourceStop(s);
     }
 
     const char* name() const override { return "OpenAL"; }

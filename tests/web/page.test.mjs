@@ -123,6 +123,20 @@ describe("input", () => {
     assert.deepEqual(lit.sounds.slice(0, 3), ["slide", "stop", "lampOn"]);
     await page.waitForFunction(() => window.audioContexts.length > 0 &&
       window.audioContexts.every((c) => c.state === "running"), null, { timeout: 5000 });
+
+    // A hidden page is quiet, and comes back with sound when shown again.
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { value: h, configurable: true });
+      Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    await waitForState(page, (s) => s.sound.paused, "the hidden page to hold the sound");
+    await setHidden(false);
+    await waitForState(page, (s) => !s.sound.paused, "the shown page to give it back");
+    assert.deepEqual(errors, []);
     await context.close();
   });
 
