@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/OpenUrl.h"
@@ -21,6 +22,7 @@
 #include "game/GameTypes.h"
 #include "level/PlayerData.h"
 #include "presentation/BloomRegistry.h"
+#include "presentation/SoundBoard.h"
 #include "services/AdManager.h"
 #include "services/Services.h"
 #include "services/local/LocalServices.h"
@@ -168,6 +170,7 @@ Session::~Session() {
     world_.reset();
     GameManager::ResetStatics();
     AdManager::ResetStatics();
+    SoundBoard::ResetStatics();
     Services::Reset();
 }
 
@@ -195,6 +198,10 @@ bool Session::Boot(std::string* error) {
     ApplyBuildSettings();
 
     BloomRegistry::ResetForNewRun();
+    // The sound device stays (the front end chose it); the run's holds and history do not.
+    engine::Mixer::SetHold(engine::Mixer::kMuted, false);
+    engine::Mixer::SetHold(engine::Mixer::kAdvert, false);
+    engine::Mixer::ClearHistory();
     ui_ = engine::UIInput{};
     world_ = std::make_unique<engine::World>();
     world_->screenWidth = opts_.width;
@@ -226,15 +233,19 @@ void Session::Restart() {
     world_.reset();
     GameManager::ResetStatics();
     AdManager::ResetStatics();
+    SoundBoard::ResetStatics();
     std::string err;
     if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);
 }
 
 void Session::SetPaused(bool paused) {
+    engine::Mixer::SetHold(engine::Mixer::kPaused, paused);
     if (engine::Present(AdManager::Instance)) AdManager::Instance->OnApplicationPause(paused);
 }
 
 void Session::Frame(double dt) {
+    engine::Mixer::SetFrame(world_->time.frameCount + 1);
+    engine::Mixer::Tick();
     world_->Frame(dt);
     ui_.Process(*world_);
 }

@@ -228,6 +228,9 @@ int RunWeb(const AppOptions& given) {
     }
     emscripten_webgl_make_context_current(ctx);
 
+    // Web Audio starts suspended; Emscripten's OpenAL resumes it on the first touch, click
+    // or key press, as browsers require.
+    OpenSound();
     gGame = std::make_unique<WebGame>(opts);
     gGame->context = ctx;
     std::string err;

@@ -370,6 +370,7 @@ int RunWindow(const AppOptions& opts) {
         return 0;
     }
     glfwSwapInterval(1);
+    OpenSound();
     int code = 0;
     {
         Game game(opts);
@@ -396,6 +397,7 @@ int RunWindow(const AppOptions& opts) {
             game.Unhook();
         }
     }
+    CloseSound();
     glfwDestroyWindow(win);
     glfwTerminate();
     return code;

@@ -12,7 +12,10 @@ endif()
 # --- engine: our platform layer. Never includes game code.
 file(GLOB_RECURSE LL_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${LL_ROOT}/engine/core/*.cpp ${LL_ROOT}/engine/platform/*.cpp ${LL_ROOT}/engine/render/*.cpp
-  ${LL_ROOT}/engine/ui/*.cpp)
+  ${LL_ROOT}/engine/ui/*.cpp ${LL_ROOT}/engine/audio/*.cpp)
+# The OpenAL sound device is built into the program only (tests and headless runs play
+# through the silent device).
+list(REMOVE_ITEM LL_ENGINE_SOURCES ${LL_ROOT}/engine/audio/AudioOpenAL.cpp)
 # Storage backends are chosen by file: SQLite natively, the page's localStorage in the
 # browser. Each backend's folder (sqlite/, web/) goes on the include path for the
 # StorageBackend type the stores hold.
@@ -124,6 +127,25 @@ else()
   message(STATUS "Lamplight: no GLFW / OpenGL ES (or stb, fonts-dejavu-core): building without the window front end")
 endif()
 
+# --- sound through OpenAL: Emscripten's built-in one in the browser, OpenAL Soft natively.
+set(LL_HAVE_OPENAL OFF)
+if(EMSCRIPTEN)
+  add_library(lamplight_audio STATIC ${LL_ROOT}/engine/audio/AudioOpenAL.cpp)
+  target_link_libraries(lamplight_audio PUBLIC lamplight_engine)
+  target_link_options(lamplight_audio INTERFACE -lopenal)
+  set(LL_HAVE_OPENAL ON)
+else()
+  find_package(OpenAL QUIET)
+  if(OpenAL_FOUND OR OPENAL_FOUND)
+    add_library(lamplight_audio STATIC ${LL_ROOT}/engine/audio/AudioOpenAL.cpp)
+    target_include_directories(lamplight_audio PRIVATE ${OPENAL_INCLUDE_DIR}/..)
+    target_link_libraries(lamplight_audio PUBLIC lamplight_engine ${OPENAL_LIBRARY})
+    set(LL_HAVE_OPENAL ON)
+  else()
+    message(STATUS "Lamplight: no OpenAL (libopenal-dev): the program plays silently")
+  endif()
+endif()
+
 # --- the game program: the session, runner and script (a library the tests share) plus
 # the front ends (headless always; the window front end when GL is available).
 add_library(lamplight_app STATIC ${LL_ROOT}/app/AppSetup.cpp ${LL_ROOT}/app/Headless.cpp)
@@ -135,6 +157,10 @@ list(REMOVE_ITEM LL_APP_SOURCES ${LL_ROOT}/app/AppSetup.cpp ${LL_ROOT}/app/Headl
 add_executable(lamplight ${LL_APP_SOURCES})
 target_link_libraries(lamplight PRIVATE lamplight_app)
 add_dependencies(lamplight lamplight_resources)
+if(LL_HAVE_OPENAL)
+  target_link_libraries(lamplight PRIVATE lamplight_audio)
+  target_compile_definitions(lamplight PRIVATE LAMPLIGHT_WITH_OPENAL=1)
+endif()
 if(EMSCRIPTEN)
   lamplight_web_program(lamplight)
 elseif(LL_HAVE_GL)

@@ -11,6 +11,7 @@
 #include "game/GameManager.h"
 #include "player/PlayerController.h"
 #include "player/Swipe.h"
+#include "presentation/SoundBoard.h"
 #include "rules/BoardRules.h"
 
 namespace lamplight {
@@ -80,6 +81,7 @@ void TransformerBlock::Rotate(Vec2 dir) { StartRoutine(StartRotation(dir)); }
 
 Routine TransformerBlock::StartRotation(Vec2 dir) {
     isUsed = true;
+    SoundBoard::Play(SoundBoard::kTurn);
     GameObject* oldParent = gameObject().parent();
     GameObject& self = gameObject();
     // Where each tile stood in its parent, so the end can put it on its turned cell exactly.

@@ -9,6 +9,7 @@
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
 #include "presentation/ScreenLayout.h"
+#include "presentation/SoundBoard.h"
 
 namespace lamplight {
 
@@ -21,6 +22,7 @@ void RegisterPresentationTypes() {
     r.Register<ScreenLayout>("ScreenLayout");
     r.Register<Rotate>("Rotate");
     r.Register<RotateR>("RotateR");
+    r.Register<SoundBoard>("SoundBoard");
     r.Register<SplashSceneLoader>("SplashSceneLoader");
 }
 

@@ -3,6 +3,9 @@
 // exception is the frame where the frame-rate watch logs its average and starts again.
 #include "AllocationCounter.h"
 #include "GameFixture.h"
+#include "engine/audio/Mixer.h"
+#include "engine/ui/Widgets.h"
+#include "presentation/SoundBoard.h"
 
 namespace lamplight::testing {
 namespace {
@@ -36,6 +39,29 @@ TEST_F(GameTest, ASteadyFrameOfTheMainSceneAllocatesNothing) {
     }
     EXPECT_GE(watchFrames, 2) << "the frame-rate watch reports every 8 seconds";
     EXPECT_LE(allocatingFrames, watchFrames);
+}
+
+// Playing sounds and reduced motion keep the frame free of allocations too.
+TEST_F(GameTest, PlayingASoundAllocatesNothingWithOrWithoutReducedMotion) {
+    for (bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        Boot(true);
+        if (reduce) world().FindObject("ReduceMotionToggle")->GetComponent<engine::Toggle>()->Click();
+        Seconds(3);  // past the start-up's timed work, before the frame-rate watch reports
+        size_t allocations = 0;
+        {
+            AllocationCounter counter;
+            for (int i = 0; i < 120; ++i) {
+                if (i % 10 == 0) SoundBoard::Play(SoundBoard::kTap);
+                Frames(1);
+            }
+            allocations = counter.Count();
+        }
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_GE(engine::Mixer::History().size(), 12u);
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace

@@ -99,6 +99,48 @@ describe("input", () => {
     await context.close();
   });
 
+  // Web Audio may start only after a user gesture: the game's audio context resumes on the
+  // first touch, and the slide, the stop and the lamp play through it.
+  test("sound starts with the first touch and a move plays its sounds", async () => {
+    const { context, page } = await phonePage(browser);
+    await page.addInitScript(() => {
+      const Base = window.AudioContext;
+      window.audioContexts = [];
+      window.AudioContext = class extends Base {
+        constructor(...a) { super(...a); window.audioContexts.push(this); }
+      };
+    });
+    await page.goto(server.url);
+    const start = await waitForState(page, onBoard, "the board");
+    assert.equal(start.sound.device, "OpenAL");
+    assert.deepEqual(start.sounds, []);
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x) => cdp.send("Input.dispatchTouchEvent",
+      { type, touchPoints: type === "touchEnd" ? [] : [{ x, y: 422, id: 1 }] });
+    await touch("touchStart", 195);
+    for (const x of [225, 255, 285, 315]) await touch("touchMove", x);
+    await touch("touchEnd");
+    const lit = await waitForState(page, (s) => lampAt(s, 2, 1).isLit, "the touch slide");
+    assert.deepEqual(lit.sounds.slice(0, 3), ["slide", "stop", "lampOn"]);
+    await page.waitForFunction(() => window.audioContexts.length > 0 &&
+      window.audioContexts.every((c) => c.state === "running"), null, { timeout: 5000 });
+
+    // A hidden page is quiet, and comes back with sound when shown again.
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { value: h, configurable: true });
+      Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    await waitForState(page, (s) => s.sound.paused, "the hidden page to hold the sound");
+    await setHidden(false);
+    await waitForState(page, (s) => !s.sound.paused, "the shown page to give it back");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test("the right arrow key moves the piece", async () => {
     const { context, page } = await openGame();
     await page.keyboard.press("ArrowRight");
