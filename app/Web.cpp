@@ -74,6 +74,10 @@ Key KeyOf(const EmscriptenKeyboardEvent& e, bool debugKeys) {
     if (code == "Space") return Key::Space;
     if (code == "KeyN") return Key::N;
     if (code == "KeyC") return Key::C;
+    if (code == "Backspace") return Key::Backspace;
+    if (code == "KeyZ") return Key::Z;
+    if (code == "KeyR") return Key::R;
+    if (code == "KeyH") return Key::H;
     // Keys that erase saved data only when the page was opened with ?debug-keys.
     if (debugKeys && code == "Delete") return Key::Delete;
     if (debugKeys && code == "KeyP") return Key::P;
