@@ -18,6 +18,8 @@
 #include "engine/ui/Widgets.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
+#include "game/PlayManager.h"
+#include "game/PlayRecords.h"
 #include "level/PlayerData.h"
 #include "presentation/BloomRegistry.h"
 #include "services/AdManager.h"
@@ -166,6 +168,7 @@ Session::Session(AppOptions opts) : opts_(std::move(opts)) {}
 Session::~Session() {
     world_.reset();
     GameManager::ResetStatics();
+    PlayManager::ResetStatics();
     AdManager::ResetStatics();
     Services::Reset();
 }
@@ -187,6 +190,7 @@ bool Session::Boot(std::string* error) {
     engine::SaveStore::ResetDefault();
     engine::Preferences::ResetDefault();
     RegisterSaveTypes(engine::SaveStore::Default());
+    RegisterPlayRecordTypes(engine::SaveStore::Default());
     LocalServiceSettings services;
     services.ads.interstitialFill = services.ads.rewardedFill = services.ads.bannerFill = opts_.adFill;
     ads_ = InstallLocalServices(services);
@@ -224,6 +228,7 @@ bool Session::Boot(std::string* error) {
 void Session::Restart() {
     world_.reset();
     GameManager::ResetStatics();
+    PlayManager::ResetStatics();
     AdManager::ResetStatics();
     std::string err;
     if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);

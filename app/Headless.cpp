@@ -18,6 +18,8 @@
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "game/GameManager.h"
+#include "game/PlayManager.h"
+#include "game/PlayRecords.h"
 #include "obstacles/Obstacle.h"
 #include "obstacles/TransformerBlock.h"
 #include "player/PlayerController.h"
@@ -138,6 +140,19 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
     else saved["Vibrate"] = nullptr;
     auto& prefs = Preferences::Default();
     saved["didRate"] = prefs.HasKey("didRate") ? json(prefs.GetInt("didRate", 0)) : json(nullptr);
+    if (auto play = PlayManager::Instance; Present(play)) {
+        d["moves"] = play->moves();
+        d["par"] = play->par() ? json(*play->par()) : json(nullptr);
+        d["stars"] = play->lastStars() ? json(*play->lastStars()) : json(nullptr);
+        d["undoAvailable"] = play->undoAvailable();
+        d["hint"] = play->hintText().empty() ? json(nullptr) : json(play->hintText());
+        d["hintsUsed"] = play->hintsUsed();
+    }
+    json best = json::object();
+    if (auto b = store.Exists(kBestResultsKey) ? store.Load<BestResults>(kBestResultsKey) : std::nullopt)
+        for (auto& [num, r] : b->levels)
+            best[std::to_string(num)] = {{"moves", r.moves}, {"stars", r.stars}, {"hints", r.hints}};
+    saved["bestResults"] = best;
     d["saved"] = saved;
     d["openedUrls"] = OpenedUrls();
     if (ads) {

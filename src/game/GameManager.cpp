@@ -12,6 +12,7 @@
 #include "engine/platform/OpenUrl.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
+#include "game/PlayManager.h"
 #include "level/LoadSaveManager.h"
 #include "player/PlayerController.h"
 #include "presentation/GroupCameraController.h"
@@ -287,6 +288,7 @@ Routine GameManager::LevelCompleteRoutine() {
     const int n = currentLevelNum;
     if (levelCompletedScreenText) levelCompletedScreenText->text = "Level " + std::to_string(n);
     canMove = false;
+    if (Present(PlayManager::Instance)) PlayManager::Instance->NoteLevelComplete(n);
     Log::Info("Level Complete!");
     AnalyticsManager::SendAnalyticsEvent("Level Complete", AnalyticsObjectMap{}, float(n));
     for (int r : kLevelsReached)

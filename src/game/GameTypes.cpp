@@ -5,6 +5,7 @@
 #include "engine/core/Registry.h"
 #include "engine/render/EngineTypes.h"
 #include "game/GameManager.h"
+#include "game/PlayManager.h"
 #include "obstacles/ObstacleTypes.h"
 #include "player/PlayerController.h"
 #include "presentation/GlowTypes.h"
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
     r.Register<Pushable, LevelObject>("Pushable");
     r.Register<PlayerController>("PlayerController");
     r.Register<GameManager>("GameManager");
+    r.Register<PlayManager>("PlayManager");
     RegisterObstacleTypes();
     RegisterPresentationTypes();
     RegisterPresentationGlow();

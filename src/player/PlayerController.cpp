@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "game/GameManager.h"
+#include "game/PlayManager.h"
 
 namespace lamplight {
 
@@ -44,6 +45,7 @@ void PlayerController::SwipeDetection() {
             ? cam->ScreenToViewportPoint(d)
             : Vec2{d.x / float(std::max(1, world().screenWidth)), d.y / float(std::max(1, world().screenHeight))};
         if (std::fabs(v.x) > threshold.x || std::fabs(v.y) > threshold.y) {
+            facingBeforeSwipe_ = {gameObject().rotation(), graphicsGo ? graphicsGo->rotation() : Quat{}};
             Vec2 dir;
             if (std::fabs(v.x) > std::fabs(v.y)) dir = v.x > 0 ? Vec2{1, 0} : Vec2{-1, 0};
             else dir = v.y > 0 ? Vec2{0, 1} : Vec2{0, -1};
@@ -60,6 +62,7 @@ void PlayerController::SwipeDetection() {
                 gameObject().SetEulerAngles({0, 0, 0});
             }
             TryMove(dir);
+            facingBeforeSwipe_.reset();
         }
     }
     if (!isWalking) {
@@ -89,6 +92,11 @@ void PlayerController::TryMove(Vec2 dir) {
         moveRoutine = StartRoutine(MoveTo(dir));
         if (anim) anim->SetBool("IsMoving", true);
         bool starting = !midMove;
+        if (starting && Present(PlayManager::Instance)) {
+            auto before = facingBeforeSwipe_.value_or(
+                std::pair{gameObject().rotation(), graphicsGo ? graphicsGo->rotation() : Quat{}});
+            PlayManager::Instance->NoteSlide(before.first, before.second);
+        }
         midMove = true;
         if (auto& gm = GameManager::Instance; starting && Present(gm)) gm->NotifyMoveStarted();
     } else {

@@ -1,0 +1,68 @@
+#include "game/PlayRecords.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/storage/SaveStore.h"
+
+namespace lamplight {
+
+namespace {
+// More entries than levels could ever exist: a record claiming them is damaged.
+constexpr int32_t kMaxEntries = 100000;
+}  // namespace
+
+void BestResults::Record(int32_t levelNum, const LevelResult& result) {
+    auto [it, fresh] = levels.try_emplace(levelNum, result);
+    if (fresh) return;
+    LevelResult& best = it->second;
+    best.moves = std::min(best.moves, result.moves);
+    best.stars = std::max(best.stars, result.stars);
+    best.hints = std::min(best.hints, result.hints);
+}
+
+int32_t BestResults::StarsOf(int32_t levelNum) const {
+    auto it = levels.find(levelNum);
+    return it == levels.end() ? 0 : it->second.stars;
+}
+
+int StarsFor(int moves, int par) {
+    if (par <= 0) return 0;
+    if (moves <= par) return 3;
+    const int slack = std::max(2, (par + 3) / 4);
+    return moves <= par + slack ? 2 : 1;
+}
+
+void BestResultsSerializer::Write(const BestResults& obj, engine::SaveWriter& writer) const {
+    writer.WriteInt32(int32_t(obj.levels.size()));
+    for (const auto& [num, r] : obj.levels) {
+        writer.WriteInt32(num);
+        writer.WriteInt32(r.moves);
+        writer.WriteInt32(r.stars);
+        writer.WriteInt32(r.hints);
+    }
+}
+
+BestResults BestResultsSerializer::Read(engine::SaveReader& reader) const {
+    BestResults c;
+    Read(reader, c);
+    return c;
+}
+
+void BestResultsSerializer::Read(engine::SaveReader& reader, BestResults& c) const {
+    const int32_t n = std::clamp(reader.ReadInt32(), int32_t(0), kMaxEntries);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t num = reader.ReadInt32();
+        LevelResult r;
+        r.moves = reader.ReadInt32();
+        r.stars = reader.ReadInt32();
+        r.hints = reader.ReadInt32();
+        c.levels[num] = r;
+    }
+}
+
+void RegisterPlayRecordTypes(engine::SaveStore& store) {
+    store.RegisterAdapter<BestResults>("BestResults", std::make_unique<BestResultsSerializer>());
+}
+
+}  // namespace lamplight
