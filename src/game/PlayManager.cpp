@@ -56,9 +56,7 @@ std::optional<int> LoadPar(int levelNum) {
     size_t used = 0;
     try {
         par = std::stoi(*text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
+    } catch (const std::exception&) { used = 0; }
     if (used == 0 || par <= 0) {
         Log::Warning("Level " + std::to_string(levelNum) + " has an unreadable par file");
         return std::nullopt;
@@ -110,7 +108,6 @@ void PlayManager::OnBoardBuilt() {
     auto& gm = GameManager::Instance;
     moves_ = 0;
     hintsUsed_ = 0;
-    waitingForHintVideo_ = false;
     lastStars_.reset();
     history_.clear();
     lamps_.clear();
@@ -228,7 +225,7 @@ std::optional<Step> PlayManager::NextBestMove() const {
 }
 
 void PlayManager::Hint() {
-    if (!Idle() || hint_ || waitingForHintVideo_) return;
+    if (!Idle() || hint_) return;
     auto& gm = GameManager::Instance;
     const bool free = hintsUsed_ == 0 || !gm->playerData.showAds;
     if (free) {
@@ -237,17 +234,16 @@ void PlayManager::Hint() {
     }
     if (!Present(AdManager::Instance)) return;
     Log::Info("Hint : rewarded video");
-    waitingForHintVideo_ = true;
     AdManager::Instance->ShowRewardedAd(AdManager::kRewardHint);
 }
 
 void PlayManager::GrantHint() {
-    waitingForHintVideo_ = false;
     if (!Idle()) return;
     auto step = NextBestMove();
     if (!step) return;
     ++hintsUsed_;
-    AnalyticsManager::SendAnalyticsEvent("HintUsed", AnalyticsObjectMap{}, float(GameManager::Instance->currentLevelNum));
+    AnalyticsManager::SendAnalyticsEvent("HintUsed", AnalyticsObjectMap{},
+                                         float(GameManager::Instance->currentLevelNum));
     ShowHint(*step);
 }
 
@@ -256,11 +252,15 @@ void PlayManager::ShowHint(const Step& step) {
     hintTransformer_.reset();
     if (step.turn) {
         auto live = LiveTransformers(world());
-        if (step.transformer >= 0 && size_t(step.transformer) < live.size()) hintTransformer_ = live[size_t(step.transformer)];
+        if (step.transformer >= 0 && size_t(step.transformer) < live.size())
+            hintTransformer_ = live[size_t(step.transformer)];
     }
     if (hintArrow) {
-        hintArrow->text = step.turn ? (step.right ? "\u21BB" : "\u21BA") : std::string(
-            step.move == Move::Right ? "\u2192" : step.move == Move::Left ? "\u2190" : step.move == Move::Up ? "\u2191" : "\u2193");
+        hintArrow->text = step.turn ? (step.right ? "\u21BB" : "\u21BA")
+                                    : std::string(step.move == Move::Right      ? "\u2192"
+                                                      : step.move == Move::Left ? "\u2190"
+                                                      : step.move == Move::Up   ? "\u2191"
+                                                                                : "\u2193");
         hintArrow->gameObject().SetActive(true);
     }
     PlaceHintArrow();
@@ -297,7 +297,8 @@ std::string PlayManager::hintText() const {
     if (!hint_) return "";
     if (!hint_->turn) return DirectionOf(hint_->move).name;
     std::string where = Present(hintTransformer_) && Present(hintTransformer_->b)
-        ? std::to_string(CellOf(hintTransformer_->b->myPos.x)) + " " + std::to_string(CellOf(hintTransformer_->b->myPos.y))
+        ? std::to_string(CellOf(hintTransformer_->b->myPos.x)) + " " +
+            std::to_string(CellOf(hintTransformer_->b->myPos.y))
         : std::to_string(hint_->transformer);
     return "turn " + where + (hint_->right ? " right" : " left");
 }

@@ -65,6 +65,9 @@ public:
     bool undoAvailable() const { return !history_.empty() && Idle(); }
     // The move the hint shows, if one is shown ("right", "turn 3 2 right").
     std::string hintText() const;
+    const std::optional<Step>& hint() const { return hint_; }
+    // The transformer a shown turn hint points at.
+    const engine::Ref<TransformerBlock>& hintTransformer() const { return hintTransformer_; }
     const BestResults& bestResults() const { return best_; }
     // Nothing moves: no slide, no turn, input on, no completion running.
     bool Idle() const;
@@ -80,7 +83,7 @@ private:
         engine::Vec2 myPos;
         engine::Vec3 position;
         engine::Quat rotation, graphicsRotation;
-        std::vector<bool> lit;  // per lamp in lamps_
+        std::vector<bool> lit;                 // per lamp in lamps_
         engine::Ref<TransformerBlock> turned;  // the transformer a turn moved, else empty
         float quarterTurns = 0;
     };
@@ -96,7 +99,6 @@ private:
     std::optional<int> par_;
     std::optional<int> lastStars_;
     int hintsUsed_ = 0;
-    bool waitingForHintVideo_ = false;
     std::vector<Snapshot> history_;
     std::vector<engine::Ref<Pushable>> lamps_;
     std::optional<Step> hint_;

@@ -88,15 +88,16 @@ void PlayerController::SwipeDetection() {
 void PlayerController::TryMove(Vec2 dir) {
     Vec2 next = myPos + dir;
     if (Enterable(GameManager::GetBlock(next))) {
-        if (moveRoutine) moveRoutine.Stop();
-        moveRoutine = StartRoutine(MoveTo(dir));
-        if (anim) anim->SetBool("IsMoving", true);
-        bool starting = !midMove;
-        if (starting && Present(PlayManager::Instance)) {
+        // A new slide is noted before its first step moves the piece.
+        if (!midMove && Present(PlayManager::Instance)) {
             auto before = facingBeforeSwipe_.value_or(
                 std::pair{gameObject().rotation(), graphicsGo ? graphicsGo->rotation() : Quat{}});
             PlayManager::Instance->NoteSlide(before.first, before.second);
         }
+        if (moveRoutine) moveRoutine.Stop();
+        moveRoutine = StartRoutine(MoveTo(dir));
+        if (anim) anim->SetBool("IsMoving", true);
+        bool starting = !midMove;
         midMove = true;
         if (auto& gm = GameManager::Instance; starting && Present(gm)) gm->NotifyMoveStarted();
     } else {
