@@ -38,6 +38,9 @@ std::string Fill(std::string format, const std::string& token, const std::string
 
 int CellOf(float v) { return int(std::lround(v)); }
 
+// A turn by a fraction of a quarter leaves the cells as they were.
+int WholeTurns(float quarters) { return quarters == std::round(quarters) ? int(quarters) : 0; }
+
 // The transformers of the board on screen, in the order the spawner placed them.
 std::vector<Ref<TransformerBlock>> LiveTransformers(World& w) {
     std::vector<Ref<TransformerBlock>> out;
@@ -111,6 +114,8 @@ void PlayManager::OnBoardBuilt() {
     lastStars_.reset();
     history_.clear();
     lamps_.clear();
+    turns_.clear();
+    plan_.reset();
     for (auto& b : GameManager::currentLevelBlocks)
         if (Present(b))
             if (auto p = b->gameObject().GetComponentInChildren<Pushable>()) lamps_.push_back(p);
@@ -156,6 +161,7 @@ void PlayManager::NoteTurn(const Ref<TransformerBlock>& transformer, float quart
     Snapshot s = Capture();
     s.turned = transformer;
     s.quarterTurns = quarterTurns;
+    TurnsOf(transformer.get()) += WholeTurns(quarterTurns);
     history_.push_back(std::move(s));
     ++moves_;
     ClearHint();
@@ -167,7 +173,10 @@ void PlayManager::Undo() {
     Snapshot s = std::move(history_.back());
     history_.pop_back();
     // The square turns back at once; then the piece and the lamps take their earlier state.
-    if (Present(s.turned)) s.turned->TurnAtOnce({-s.quarterTurns, 0});
+    if (Present(s.turned)) {
+        s.turned->TurnAtOnce({-s.quarterTurns, 0});
+        TurnsOf(s.turned.get()) -= WholeTurns(s.quarterTurns);
+    }
     for (size_t i = 0; i < lamps_.size() && i < s.lit.size(); ++i)
         if (Present(lamps_[i]) && lamps_[i]->isLit != s.lit[i]) lamps_[i]->SetLitAtOnce(s.lit[i]);
     if (auto p = Player()) {
@@ -191,7 +200,13 @@ void PlayManager::Restart() {
     gm->ResetLevel();
 }
 
-std::optional<Step> PlayManager::NextBestMove() const {
+int& PlayManager::TurnsOf(const TransformerBlock* t) {
+    for (auto& [k, n] : turns_)
+        if (k == t) return n;
+    return turns_.emplace_back(t, 0).second;
+}
+
+std::optional<PlayManager::HintPlan> PlayManager::PlanFromHere() const {
     auto& gm = GameManager::Instance;
     auto p = Player();
     if (!Present(gm) || !p || !gm->currentLevel() || !gm->currentLevel()->levelLayout) return std::nullopt;
@@ -214,14 +229,78 @@ std::optional<Step> PlayManager::NextBestMove() const {
     }
     put(CellOf(p->myPos.x), CellOf(p->myPos.y), CellType::Player);
     live.levelLayout = std::move(grid);
+    const auto transformers = LiveTransformers(world());
     std::vector<TransformerPlacement> placements;
-    for (auto& t : LiveTransformers(world()))
+    for (auto& t : transformers)
         if (Present(t->b)) placements.push_back({CellOf(t->b->myPos.x), CellOf(t->b->myPos.y), t->reach});
-    const BoardModel model = FromLevel(live, false, placements);
-    if (!model.problem.empty()) return std::nullopt;
-    Solution solution = Solve(model);
+    if (placements.size() != transformers.size()) return std::nullopt;
+
+    HintPlan plan;
+    plan.model = FromLevel(live, false, placements);
+    if (!plan.model.problem.empty()) return std::nullopt;
+    Solution solution = Solve(plan.model);
     if (solution.status != SolveStatus::Solved || solution.steps.empty()) return std::nullopt;
-    return solution.steps.front();
+    const BoardModel& m = plan.model;
+    for (int cell : m.lampCell) {
+        auto b = GameManager::GetBlock({float(m.X(cell)), float(m.Y(cell))});
+        plan.lampOf.push_back(Present(b) ? b->pushable : nullptr);
+    }
+    for (auto& t : transformers) {
+        int turns = 0;
+        for (auto& [k, n] : turns_)
+            if (k == t.get()) turns = n;
+        plan.turnsAtSolve.push_back(turns);
+    }
+    HintPlan::State at{m.start, m.initialLit, 0};
+    for (const Step& step : solution.steps) {
+        plan.states.push_back(at);
+        if (step.turn) {
+            const TurnResult r = ApplyTurn(m, at.arrangement, at.cell, step.transformer, step.right);
+            at.arrangement = r.arrangement;
+            at.cell = r.cell;
+        } else {
+            const MoveResult r = ApplyMoveIn(m, at.arrangement, at.cell, at.lit, step.move);
+            at.cell = r.cell;
+            at.lit = r.lit;
+        }
+    }
+    plan.steps = std::move(solution.steps);
+    return plan;
+}
+
+std::optional<Step> PlayManager::FromPlan() const {
+    auto p = Player();
+    if (!plan_ || !p) return std::nullopt;
+    const HintPlan& plan = *plan_;
+    const BoardModel& m = plan.model;
+    const int x = CellOf(p->myPos.x), y = CellOf(p->myPos.y);
+    if (!m.Inside(x, y)) return std::nullopt;
+    LampBits lit = 0;
+    for (size_t i = 0; i < plan.lampOf.size(); ++i) {
+        if (!Present(plan.lampOf[i])) return std::nullopt;
+        if (plan.lampOf[i]->isLit) lit |= LampBits(1) << i;
+    }
+    const auto transformers = LiveTransformers(world());
+    if (transformers.size() != plan.turnsAtSolve.size()) return std::nullopt;
+    int arrangement = 0;
+    for (size_t k = transformers.size(); k-- > 0;) {
+        int turns = 0;
+        for (auto& [t, n] : turns_)
+            if (t == transformers[k].get()) turns = n;
+        arrangement = arrangement * 4 + (((turns - plan.turnsAtSolve[k]) % 4) + 4) % 4;
+    }
+    const int cell = m.CellAt(x, y);
+    for (size_t i = 0; i < plan.states.size(); ++i)
+        if (plan.states[i].cell == cell && plan.states[i].lit == lit && plan.states[i].arrangement == arrangement)
+            return plan.steps[i];
+    return std::nullopt;
+}
+
+std::optional<Step> PlayManager::NextBestMove() {
+    if (auto step = FromPlan()) return step;
+    plan_ = PlanFromHere();
+    if (!plan_) return std::nullopt;
+    return plan_->steps.front();
 }
 
 void PlayManager::Hint() {

@@ -72,8 +72,9 @@ public:
     // Nothing moves: no slide, no turn, input on, no completion running.
     bool Idle() const;
     // The next move of a shortest solution from the board as it stands; nothing when the
-    // board is solved, unsolvable or not built.
-    std::optional<Step> NextBestMove() const;
+    // board is solved, unsolvable or not built. A position on the last solution's path is
+    // answered from it; any other is solved afresh.
+    std::optional<Step> NextBestMove();
 
     static void ResetStatics();
     static void Reflect(engine::TypeBuilder<PlayManager>& t);
@@ -87,7 +88,24 @@ private:
         engine::Ref<TransformerBlock> turned;  // the transformer a turn moved, else empty
         float quarterTurns = 0;
     };
+    // A shortest solution from the position it was solved for, with the rules' state before
+    // each of its steps, so the positions along it need no new search.
+    struct HintPlan {
+        BoardModel model;
+        std::vector<engine::Ref<Pushable>> lampOf;  // per model lamp
+        std::vector<int> turnsAtSolve;              // per live transformer
+        struct State {
+            int cell;
+            LampBits lit;
+            int arrangement;
+        };
+        std::vector<State> states;
+        std::vector<Step> steps;
+    };
     void OnBoardBuilt();
+    std::optional<HintPlan> PlanFromHere() const;
+    std::optional<Step> FromPlan() const;
+    int& TurnsOf(const TransformerBlock* t);
     Snapshot Capture() const;
     void RefreshHud();
     void ShowHint(const Step& step);
@@ -101,6 +119,8 @@ private:
     int hintsUsed_ = 0;
     std::vector<Snapshot> history_;
     std::vector<engine::Ref<Pushable>> lamps_;
+    std::vector<std::pair<const TransformerBlock*, int>> turns_;  // right quarter turns so far
+    std::optional<HintPlan> plan_;
     std::optional<Step> hint_;
     engine::Ref<TransformerBlock> hintTransformer_;
     BestResults best_;
