@@ -95,12 +95,16 @@ void PlayManager::Update() {
     if (in.keyDown(Key::Backspace) || in.keyDown(Key::Z)) Undo();
     if (in.keyDown(Key::R)) Restart();
     if (in.keyDown(Key::H)) Hint();
-    // The overlay follows the level-complete card.
+    // The overlay follows the level-complete card; the HUD gives way to every card and window.
     auto& gm = GameManager::Instance;
-    if (cardRoot && Present(gm) && gm->levelCompleteScreen) {
-        const bool on = gm->levelCompleteScreen->activeInHierarchy();
-        if (cardRoot->activeSelf() != on) cardRoot->SetActive(on);
-    }
+    if (!Present(gm)) return;
+    auto on = [](const Ref<GameObject>& go) { return go && go->activeInHierarchy(); };
+    const bool card = on(gm->levelCompleteScreen);
+    if (cardRoot && cardRoot->activeSelf() != card) cardRoot->SetActive(card);
+    const bool covered = card || on(gm->moreLevelsComingSoonScreen) ||
+        (gm->rateUsBackground && gm->rateUsBackground->gameObject().activeInHierarchy()) ||
+        (gm->settingsAnim && gm->settingsAnim->GetBool("State"));
+    if (hudRoot && hudRoot->activeSelf() == covered) hudRoot->SetActive(!covered);
 }
 
 void PlayManager::LateUpdate() {
@@ -425,7 +429,8 @@ Routine PlayManager::StarsRoutine(int earned) {
 }
 
 void PlayManager::Reflect(TypeBuilder<PlayManager>& t) {
-    t.field("movesText", &PlayManager::movesText)
+    t.field("hudRoot", &PlayManager::hudRoot)
+        .field("movesText", &PlayManager::movesText)
         .field("hudFormat", &PlayManager::hudFormat)
         .field("hudFormatNoPar", &PlayManager::hudFormatNoPar)
         .field("cardRoot", &PlayManager::cardRoot)

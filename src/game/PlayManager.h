@@ -22,13 +22,14 @@ public:
     static engine::Ref<PlayManager> Instance;
 
     // HUD: "{moves}" and "{par}" are replaced; hudFormatNoPar serves a level without a par.
+    engine::Ref<engine::GameObject> hudRoot;  // hidden while a card or a window covers the board
     engine::Ref<engine::Text> movesText;
     std::string hudFormat = "Moves {moves}  Par {par}";
     std::string hudFormatNoPar = "Moves {moves}";
     // The level-complete overlay: moves against par and the stars, shown with the card.
     engine::Ref<engine::GameObject> cardRoot;
     engine::Ref<engine::Text> cardText;
-    std::string cardFormat = "{moves} moves, par {par}";
+    std::string cardFormat = "Moves {moves}  Par {par}";
     std::vector<engine::Ref<engine::Text>> stars;
     engine::Color starEarned{1, 0.84f, 0.3f, 1}, starEmpty{1, 1, 1, 0.25f};
     float starDelay = 0.35f;    // real seconds between the stars

@@ -94,7 +94,10 @@ TEST_F(PlayAidsTest, UndoStepsBackToTheStartOfTheLevelExactly) {
     const Case cases[] = {
         {"slides that switch lamps on and off", "o...\n....\nP..o\n", {}, {"right", "up", "down"}},
         {"a turn carrying the piece, then slides", ".o..\n....\nP...\n", {{1, 1, 1}}, {"turn right", "right", "down"}},
-        {"a turn of the piece's own tile", "o...\n.P..\n...o\n", {{1, 1, 1}}, {"turn left", "key down", "turn right", "key down"}},
+        {"a turn of the piece's own tile",
+         "o...\n.P..\n...o\n",
+         {{1, 1, 1}},
+         {"turn left", "key down", "turn right", "key down"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +227,8 @@ TEST_F(PlayAidsTest, StarsRateTheMovesAgainstParOnTheCard) {
             earned += s->color == play().starEarned;
         }
         EXPECT_EQ(earned, c.stars);
-        EXPECT_EQ(play().cardText->text, std::to_string(c.moves.size()) + " moves  \u00b7  par 1");
+        EXPECT_EQ(play().cardText->text, "Moves " + std::to_string(c.moves.size()) + "  \u00b7  Par 1");
+        EXPECT_FALSE(play().hudRoot->activeInHierarchy()) << "the HUD gives way to the card";
         auto best = engine::SaveStore::Default().Load<BestResults>(kBestResultsKey);
         ASSERT_TRUE(best);
         EXPECT_EQ(best->levels.at(1), (LevelResult{int(c.moves.size()), c.stars, 0}));
@@ -256,8 +260,7 @@ TEST_F(PlayAidsTest, BestResultsKeepTheBestOfEachFigureAndSurviveARestart) {
 // A save store and preferences written by the game before best results existed.
 TEST_F(PlayAidsTest, AnOlderSaveStoreLoadsUnchanged) {
     const std::string fixture = std::string(LAMPLIGHT_SOURCE_DIR) + "/tests/game/fixtures/saved-before-best-results";
-    for (const char* f : {"save.db", "prefs.db"})
-        std::filesystem::copy_file(fixture + "/" + f, root_ + "/data/" + f);
+    for (const char* f : {"save.db", "prefs.db"}) std::filesystem::copy_file(fixture + "/" + f, root_ + "/data/" + f);
     for (int n = 1; n <= 4; ++n) WriteLevel(n, "P.o\n");
     WritePar(3, 1);
     Boot();
