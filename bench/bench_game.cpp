@@ -10,8 +10,8 @@
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "game/GameManager.h"
-#include "level/LevelText.h"
-#include "level/Nrbf.h"
+#include "rules/LevelText.h"
+#include "rules/Nrbf.h"
 
 namespace {
 

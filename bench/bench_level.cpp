@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "level/LevelText.h"
-#include "level/Nrbf.h"
+#include "rules/LevelText.h"
+#include "rules/Nrbf.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardRules.h"
-#include "board/Solver.h"
-#include "level/LevelText.h"
+#include "rules/BoardRules.h"
+#include "rules/LevelText.h"
+#include "rules/Solver.h"
 
 namespace {
 

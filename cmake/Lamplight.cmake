@@ -25,13 +25,21 @@ else()
   target_link_libraries(lamplight_engine PUBLIC nlohmann_json::nlohmann_json SQLite::SQLite3 Threads::Threads)
 endif()
 
+# --- the rules: the level record, its file and text forms, the board rules, the solver and
+# the generator. Plain C++ on the standard library and JSON; never the engine.
+file(GLOB LL_RULES_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/src/rules/*.cpp)
+add_library(lamplight_rules STATIC ${LL_RULES_SOURCES})
+target_include_directories(lamplight_rules PUBLIC ${LL_ROOT}/src)
+target_link_libraries(lamplight_rules PUBLIC nlohmann_json::nlohmann_json)
+target_compile_definitions(lamplight_rules PUBLIC LAMPLIGHT_LIBRARY_NAME="${LAMPLIGHT_LIBRARY_NAME}")
+
 # --- the game: one library, a folder per subsystem.
 file(GLOB_RECURSE LL_GAME_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/src/*.cpp)
+list(FILTER LL_GAME_SOURCES EXCLUDE REGEX "^${LL_ROOT}/src/rules/")
 add_library(lamplight_game STATIC ${LL_GAME_SOURCES})
 target_include_directories(lamplight_game PUBLIC ${LL_ROOT}/src)
-target_link_libraries(lamplight_game PUBLIC lamplight_engine)
+target_link_libraries(lamplight_game PUBLIC lamplight_rules lamplight_engine)
 target_compile_definitions(lamplight_game PUBLIC
-  LAMPLIGHT_LIBRARY_NAME="${LAMPLIGHT_LIBRARY_NAME}"
   LAMPLIGHT_APP_ID="${LAMPLIGHT_APP_ID}"
   LAMPLIGHT_AD_APP_KEY="${LAMPLIGHT_AD_APP_KEY}"
   LAMPLIGHT_ATTRIBUTION_DEV_KEY="${LAMPLIGHT_ATTRIBUTION_DEV_KEY}"
@@ -45,7 +53,7 @@ file(GLOB LL_TOOL_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/tools/*.cpp)
 # The browser build packs its levels with a native build of the tool (LL_LEVEL_PACKER).
 if(LL_TOOL_SOURCES AND NOT EMSCRIPTEN)
   add_executable(lamplight-levels ${LL_TOOL_SOURCES})
-  target_link_libraries(lamplight-levels PRIVATE lamplight_game)
+  target_link_libraries(lamplight-levels PRIVATE lamplight_rules)
 endif()
 
 # --- shipped resources: level sources compiled to .bytes, scenes copied. A source with
@@ -142,9 +150,12 @@ if(LAMPLIGHT_TESTS)
       file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
       if(srcs)
         add_executable(test_${mod} ${srcs})
-        # Engine tests link the engine alone: it never depends on game code.
+        # Engine tests link the engine alone: it never depends on game code. Rules tests
+        # link the rules alone: they never depend on the engine.
         if(mod STREQUAL "engine")
           target_link_libraries(test_${mod} PRIVATE lamplight_engine GTest::gtest GTest::gtest_main)
+        elseif(mod STREQUAL "rules")
+          target_link_libraries(test_${mod} PRIVATE lamplight_rules GTest::gtest GTest::gtest_main)
         else()
           target_link_libraries(test_${mod} PRIVATE lamplight_app GTest::gtest GTest::gtest_main)
         endif()
@@ -180,10 +191,14 @@ if(LAMPLIGHT_BENCH)
   endif()
 endif()
 
-# --- fuzz target for the level reader (clang + libFuzzer)
+# --- fuzz targets for the level reader and the level code decoder (clang + libFuzzer)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND LAMPLIGHT_FUZZ)
   add_executable(fuzz_level_reader ${LL_ROOT}/fuzz/fuzz_level_reader.cpp)
-  target_link_libraries(fuzz_level_reader PRIVATE lamplight_game)
+  target_link_libraries(fuzz_level_reader PRIVATE lamplight_rules)
   target_compile_options(fuzz_level_reader PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_level_reader PRIVATE -fsanitize=fuzzer)
+  add_executable(fuzz_share_code ${LL_ROOT}/fuzz/fuzz_share_code.cpp)
+  target_link_libraries(fuzz_share_code PRIVATE lamplight_rules)
+  target_compile_options(fuzz_share_code PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_share_code PRIVATE -fsanitize=fuzzer)
 endif()

@@ -1,10 +1,12 @@
-// Feeds arbitrary bytes to the level file reader. A decoded level must also survive a trip
-// through the writer and back unchanged.
+// Feeds arbitrary bytes to the level file reader. The shortcut for the writer's own layout
+// must agree with the general reader on every input it accepts, and a decoded level must
+// survive a trip through the writer and back unchanged.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
-#include "level/Nrbf.h"
+#include "rules/Nrbf.h"
+#include "rules/NrbfRecords.h"
 
 namespace {
 bool SameLevel(const lamplight::LevelData& a, const lamplight::LevelData& b) {
@@ -21,9 +23,17 @@ bool SameLevel(const lamplight::LevelData& a, const lamplight::LevelData& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto result = lamplight::ReadLevelNrbf(std::span(data, size));
-    if (result.outcome != lamplight::NrbfOutcome::Ok) return 0;
-    auto again = lamplight::ReadLevelNrbf(lamplight::WriteLevelNrbf(*result.level));
-    if (again.outcome != lamplight::NrbfOutcome::Ok || !SameLevel(*result.level, *again.level)) std::abort();
+    const std::span bytes(data, size);
+    auto general = lamplight::ReadLevelNrbfGeneral(bytes);
+    lamplight::NrbfReadResult layout;
+    if (lamplight::nrbf::ReadWriterLayout(bytes, layout)) {
+        if (layout.outcome != lamplight::NrbfOutcome::Ok || general.outcome != lamplight::NrbfOutcome::Ok ||
+            !SameLevel(*layout.level, *general.level) || layout.level->width != general.level->width ||
+            layout.level->height != general.level->height)
+            std::abort();
+    }
+    if (general.outcome != lamplight::NrbfOutcome::Ok) return 0;
+    auto again = lamplight::ReadLevelNrbf(lamplight::WriteLevelNrbf(*general.level));
+    if (again.outcome != lamplight::NrbfOutcome::Ok || !SameLevel(*general.level, *again.level)) std::abort();
     return 0;
 }

@@ -1,18 +1,22 @@
-// Level file commands: dump, pack and unpack.
+// Level file commands: dump, pack and unpack, and encode and decode between a level and its code.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "Commands.h"
-#include "engine/platform/Resources.h"
-#include "level/LevelText.h"
-#include "level/Nrbf.h"
+#include "rules/EscapeText.h"
+#include "rules/Files.h"
+#include "rules/LevelText.h"
+#include "rules/Nrbf.h"
+#include "rules/ShareCode.h"
+#include "rules/Solver.h"
 
 namespace lamplight::tools {
 namespace {
 
+// Messages quote file names and file contents, so they are escaped before they reach the terminal.
 int Error(const std::string& message) {
-    std::fprintf(stderr, "lamplight-levels: %s\n", message.c_str());
+    std::fprintf(stderr, "lamplight-levels: %s\n", EscapeText(message).c_str());
     return 1;
 }
 
@@ -20,7 +24,7 @@ int Error(const std::string& message) {
 std::optional<LevelSource> ReadSource(const std::string& path, std::string* error) {
     const std::string ext = std::filesystem::path(path).extension().string();
     if (ext == ".json" || ext == ".bytes") return ReadLevelFile(path, error);
-    auto bytes = engine::ReadFile(path);
+    auto bytes = ReadFileBytes(path);
     if (!bytes) {
         *error = path + ": cannot read the file";
         return std::nullopt;
@@ -34,12 +38,12 @@ std::string ParPathFor(const std::string& levelPath) {
     return (p.parent_path() / (p.stem().string() + "-par.txt")).string();
 }
 
-std::optional<std::string> WriteOutput(const std::string& path, const engine::Bytes& data) {
+std::optional<std::string> WriteOutput(const std::string& path, const Bytes& data) {
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     if (ec) return path + ": cannot create the folder: " + ec.message();
-    if (auto err = engine::WriteFile(path, data)) return path + ": " + *err;
+    if (auto err = WriteFileAtomic(path, data)) return path + ": " + *err;
     return std::nullopt;
 }
 
@@ -92,7 +96,7 @@ int Pack(const Args& args) {
     const std::string companion = ExtrasPathFor(p.output);
     if (!src->extras.empty()) {
         const std::string json = WriteLevelExtrasJson(src->extras);
-        if (auto err = WriteOutput(companion, engine::Bytes(json.begin(), json.end()))) return Error(*err);
+        if (auto err = WriteOutput(companion, Bytes(json.begin(), json.end()))) return Error(*err);
     } else {
         std::error_code ec;
         std::filesystem::remove(companion, ec);
@@ -102,7 +106,7 @@ int Pack(const Args& args) {
     const std::string parFile = ParPathFor(p.output);
     if (src->moves) {
         const std::string text = std::to_string(*src->moves) + "\n";
-        if (auto err = WriteOutput(parFile, engine::Bytes(text.begin(), text.end()))) return Error(*err);
+        if (auto err = WriteOutput(parFile, Bytes(text.begin(), text.end()))) return Error(*err);
     } else {
         std::error_code ec;
         std::filesystem::remove(parFile, ec);
@@ -122,7 +126,39 @@ int Unpack(const Args& args) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    if (auto err = WriteOutput(p.output, engine::Bytes(text.begin(), text.end()))) return Error(*err);
+    if (auto err = WriteOutput(p.output, Bytes(text.begin(), text.end()))) return Error(*err);
+    return 0;
+}
+
+int Encode(const Args& args) {
+    Parsed p;
+    std::string error;
+    if (!ParseArgs(args, false, p, error) || !p.output.empty())
+        return Error("encode: " + (error.empty() ? "-o is not an option of encode" : error));
+    auto src = ReadSource(p.input, &error);
+    if (!src) return Error(error);
+    auto code = EncodeShareCode(*src, &error);
+    if (!code) return Error("encode: " + p.input + ": " + error);
+    std::printf("%s\n", code->c_str());
+    return 0;
+}
+
+// The level of a code in the text form; its moves are the solver's shortest solution.
+int Decode(const Args& args) {
+    Parsed p;
+    std::string error;
+    if (!ParseArgs(args, false, p, error)) return Error("decode: " + error);
+    auto src = DecodeShareCode(p.input, &error);
+    if (!src) return Error("decode: " + error);
+    const Solution sol = Solve(FromLevel(src->level, false, src->extras.transformers));
+    if (sol.status == SolveStatus::Solved) src->moves = int(sol.steps.size());
+    else std::fprintf(stderr, "decode: note: the level has no known solution (%s)\n", SolveStatusName(sol.status));
+    const std::string text = WriteLevelText(src->level, src->moves, src->extras);
+    if (p.output.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    if (auto err = WriteOutput(p.output, Bytes(text.begin(), text.end()))) return Error(*err);
     return 0;
 }
 
@@ -134,6 +170,9 @@ const RegisterCommand kPack(
      Pack});
 const RegisterCommand kUnpack({"unpack", "unpack FILE.bytes [-o OUT.txt]",
                                "turn a .bytes level file into the text format", Unpack});
+const RegisterCommand kEncode({"encode", "encode FILE", "print the short code a level is shared by", Encode});
+const RegisterCommand kDecode({"decode", "decode CODE [-o OUT.txt]",
+                               "turn a level code back into the text format, with its shortest solution", Decode});
 
 }  // namespace
 }  // namespace lamplight::tools

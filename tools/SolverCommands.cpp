@@ -9,10 +9,11 @@
 #include <string>
 
 #include "Commands.h"
-#include "board/BoardRules.h"
-#include "board/Generator.h"
-#include "board/Solver.h"
-#include "level/LevelText.h"
+#include "rules/BoardRules.h"
+#include "rules/EscapeText.h"
+#include "rules/Generator.h"
+#include "rules/LevelText.h"
+#include "rules/Solver.h"
 
 namespace lamplight::tools {
 namespace {
@@ -124,7 +125,7 @@ int RunSolve(const Args& args) {
             std::printf("limit reached: %s (raise it with --limit)\n", sol.reason.c_str());
             return 3;
         case SolveStatus::Invalid:
-            std::fprintf(stderr, "solve: %s: not a playable level: %s\n", path.c_str(), sol.reason.c_str());
+            std::fprintf(stderr, "solve: %s: not a playable level: %s\n", EscapeText(path).c_str(), sol.reason.c_str());
             return 2;
     }
     return 2;
@@ -174,7 +175,7 @@ int RunGenerate(const Args& args) {
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) {
-        std::fprintf(stderr, "generate: cannot create %s: %s\n", out.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "generate: cannot create %s: %s\n", EscapeText(out).c_str(), ec.message().c_str());
         return 1;
     }
     std::map<int, int> histogram;
@@ -186,14 +187,14 @@ int RunGenerate(const Args& args) {
              << (g.transformers ? " --transformers " + std::to_string(g.transformers) : std::string()) << "\n"
              << WriteLevelText(l.level, l.moves, l.extras);
         if (!file.good()) {
-            std::fprintf(stderr, "generate: cannot write %s\n", path.c_str());
+            std::fprintf(stderr, "generate: cannot write %s\n", EscapeText(path).c_str());
             return 1;
         }
         ++histogram[l.moves];
         offTarget += l.moves != l.target;
     }
     std::printf("wrote %d levels (%d..%d) to %s; %d off their target length\n", g.count, g.first, g.first + g.count - 1,
-                out.c_str(), offTarget);
+                EscapeText(out).c_str(), offTarget);
     PrintHistogram(histogram);
     return 0;
 }
@@ -208,8 +209,8 @@ int RunCheck(const Args& args) {
     const std::string dir = LevelsDir(o);
     const LevelSetReport r = CheckLevelSet(dir);
     for (const std::string& f : r.faults) std::printf("%s\n", f.c_str());
-    std::printf("%s: levels 1..%d, %zu fault%s, %zu solver states\n", dir.c_str(), r.levelCount, r.faults.size(),
-                r.faults.size() == 1 ? "" : "s", r.statesVisited);
+    std::printf("%s: levels 1..%d, %zu fault%s, %zu solver states\n", EscapeText(dir).c_str(), r.levelCount,
+                r.faults.size(), r.faults.size() == 1 ? "" : "s", r.statesVisited);
     PrintHistogram(r.histogram);
     return r.faults.empty() ? 0 : 1;
 }

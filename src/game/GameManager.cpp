@@ -16,6 +16,7 @@
 #include "level/LoadSaveManager.h"
 #include "player/PlayerController.h"
 #include "presentation/GroupCameraController.h"
+#include "rules/BoardRules.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsManager.h"
 
@@ -34,9 +35,6 @@ namespace {
 Ref<PlayerController> PlayerOf(const Ref<GameObject>& go) {
     return go ? go->GetComponent<PlayerController>() : nullptr;
 }
-
-// Board offset along x: 0.5 - floor(W / 2), written as the builder computes it.
-float ContainerOffset(int w) { return float(-((w + 1) / 2)) + (w % 2 != 0 ? 1.5f : 0.5f); }
 
 // A float as the log shows it: up to seven significant digits, no trailing zeros.
 std::string FloatText(float v) {
@@ -179,7 +177,7 @@ void GameManager::LoadLevel(int levelNum) {
     }
     if (particles) particles->gameObject().SetActive(true);
     if (trail) trail->SetEnabled(true);
-    levelContainer->SetPosition({ContainerOffset(W), 0, 0});
+    levelContainer->SetPosition({BoardOffsetX(W), 0, 0});
     if (player) player->Init();
     if (cameraController) cameraController->Setup(*level);
     UpdateProgressBar();

@@ -13,8 +13,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Widgets.h"
 #include "game/ColorPalette.h"
-#include "level/LevelData.h"
 #include "level/PlayerData.h"
+#include "rules/LevelData.h"
 
 namespace lamplight {
 

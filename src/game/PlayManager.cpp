@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "board/Block.h"
-#include "board/BoardRules.h"
+#include "rules/BoardRules.h"
 #include "board/Pushable.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Solver.h"
+#include "rules/Solver.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/Widgets.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
-#include "level/Nrbf.h"
+#include "rules/Nrbf.h"
 
 namespace lamplight {
 namespace {

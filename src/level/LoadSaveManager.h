@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "level/LevelData.h"
+#include "rules/LevelData.h"
 
 namespace lamplight {
 

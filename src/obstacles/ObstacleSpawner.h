@@ -10,7 +10,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
-#include "level/LevelText.h"
+#include "rules/LevelText.h"
 
 namespace lamplight {
 

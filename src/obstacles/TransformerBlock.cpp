@@ -8,10 +8,11 @@
 #include "board/Pushable.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/render/Camera.h"
 #include "game/GameManager.h"
 #include "game/PlayManager.h"
 #include "player/PlayerController.h"
+#include "player/Swipe.h"
+#include "rules/BoardRules.h"
 
 namespace lamplight {
 
@@ -25,10 +26,11 @@ std::string CellText(Vec2 c) {
     return buf;
 }
 
-// A grid offset after q right quarter turns: (dx, dy) -> (dy, -dx) each.
+// An offset from the square's centre after q right quarter turns.
 Vec2 TurnRight(Vec2 o, int q) {
-    for (int i = 0; i < q; ++i) o = {o.y, -o.x};
-    return o;
+    BasicOffset<float> t{o.x, o.y};
+    for (int i = 0; i < q; ++i) t = TurnOffset(t, true);
+    return {t.dx, t.dy};
 }
 }  // namespace
 
@@ -69,10 +71,7 @@ void TransformerBlock::SwipeDetection() {
         swipeStart = {in.pointer.x, in.pointer.y, 0};
     } else if (in.pointerHeld) {
         const Vec2 d{in.pointer.x - swipeStart.x, in.pointer.y - swipeStart.y};
-        Camera* cam = world().mainCamera();
-        const Vec2 v = cam
-            ? cam->ScreenToViewportPoint(d)
-            : Vec2{d.x / float(std::max(1, world().screenWidth)), d.y / float(std::max(1, world().screenHeight))};
+        const Vec2 v = SwipeInViewport(world(), d);
         if ((std::fabs(v.x) > threshold.x || std::fabs(v.y) > threshold.y) && std::fabs(v.x) > std::fabs(v.y))
             StartRoutine(StartRotation(v.x > 0 ? Vec2{1, 0} : Vec2{-1, 0}));
     }

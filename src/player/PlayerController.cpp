@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "board/Block.h"
-#include "board/BoardRules.h"
 #include "board/Pushable.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/render/Camera.h"
 #include "game/GameManager.h"
 #include "game/PlayManager.h"
+#include "player/Swipe.h"
+#include "rules/BoardRules.h"
 
 namespace lamplight {
 
@@ -40,10 +40,7 @@ void PlayerController::SwipeDetection() {
         swipeStart = {in.pointer.x, in.pointer.y, 0};
     } else if (in.pointerHeld && !isWalking) {
         Vec2 d{in.pointer.x - swipeStart.x, in.pointer.y - swipeStart.y};
-        Camera* cam = world().mainCamera();
-        Vec2 v = cam
-            ? cam->ScreenToViewportPoint(d)
-            : Vec2{d.x / float(std::max(1, world().screenWidth)), d.y / float(std::max(1, world().screenHeight))};
+        const Vec2 v = SwipeInViewport(world(), d);
         if (std::fabs(v.x) > threshold.x || std::fabs(v.y) > threshold.y) {
             facingBeforeSwipe_ = {gameObject().rotation(), graphicsGo ? graphicsGo->rotation() : Quat{}};
             Vec2 dir;

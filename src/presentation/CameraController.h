@@ -6,7 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/render/Camera.h"
-#include "level/LevelData.h"
+#include "rules/LevelData.h"
 
 namespace lamplight {
 

@@ -2,13 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "rules/BoardRules.h"
 
 namespace lamplight {
-
-float BoardOffsetX(int width) {
-    // Integer division truncates toward zero, as the board builder's does.
-    return (width % 2 != 0 ? 1.5f : 0.5f) + float((-width - 1) / 2);
-}
 
 void GroupCameraController::Awake() { groupmachine = GetComponent<engine::TargetGroup>(); }
 

@@ -6,7 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/render/TargetGroup.h"
-#include "level/LevelData.h"
+#include "rules/LevelData.h"
 
 namespace lamplight {
 
@@ -24,8 +24,5 @@ private:
     engine::Ref<engine::TargetGroup> groupmachine;
     std::vector<engine::Ref<engine::GameObject>> lookAtObjects;
 };
-
-// The board offset along x shared with the board builder: 0.5 - floor(W / 2).
-float BoardOffsetX(int width);
 
 }  // namespace lamplight

@@ -15,9 +15,9 @@
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "game/GameManager.h"
-#include "level/LevelText.h"
-#include "level/Nrbf.h"
 #include "player/PlayerController.h"
+#include "rules/LevelText.h"
+#include "rules/Nrbf.h"
 #include "services/local/LocalAdSdk.h"
 
 namespace lamplight::testing {

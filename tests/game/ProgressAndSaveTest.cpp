@@ -3,14 +3,14 @@
 
 #include <filesystem>
 
-#include "board/BoardRules.h"
-#include "board/Solver.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "level/LoadSaveManager.h"
 #include "obstacles/ObstacleSpawner.h"
 #include "obstacles/TransformerBlock.h"
+#include "rules/BoardRules.h"
+#include "rules/Solver.h"
 
 namespace lamplight::testing {
 namespace {

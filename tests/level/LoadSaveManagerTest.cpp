@@ -5,8 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
 #include "level/LoadSaveManager.h"
-#include "level/Nrbf.h"
-#include "level/NrbfFixtures.h"
+#include "rules/Nrbf.h"
+#include "rules/NrbfFixtures.h"
 
 using namespace lamplight;
 namespace fs = std::filesystem;

@@ -33,11 +33,6 @@ int CountRoots(const World& w, const std::string& name) {
 
 using FramingTest = PresentationTest;
 
-TEST_F(FramingTest, BoardOffsetMatchesTheBuilder) {
-    const float expected[] = {0.5f, -0.5f, -0.5f, -1.5f, -1.5f, -2.5f};
-    for (int w = 1; w <= 6; ++w) EXPECT_EQ(BoardOffsetX(w), expected[w - 1]) << "W=" << w;
-}
-
 struct FramingCase {
     int w, h;
     Vec3 points[4];

@@ -7,8 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/EngineTypes.h"
-#include "level/LevelData.h"
 #include "presentation/PresentationTypes.h"
+#include "rules/LevelData.h"
 
 namespace lamplight::testing {
 
