@@ -8,14 +8,14 @@
 #include <filesystem>
 
 #include "AppSetup.h"
-#include "rules/BoardRules.h"
-#include "rules/Solver.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "game/GameManager.h"
 #include "game/PlayManager.h"
+#include "rules/BoardRules.h"
 #include "rules/LevelText.h"
+#include "rules/Solver.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -293,7 +294,8 @@ Routine GameManager::LevelCompleteRoutine() {
         if (r == n) AnalyticsManager::SendAnalyticsEvent("Level Reached " + std::to_string(n));
     if (skipAnim) skipAnim->SetBool("Show", false);
     currentLevelNum = n + 1;
-    playerData.lastLevel = n + 1;
+    // A replayed earlier level never moves the resume point back.
+    playerData.lastLevel = std::max(playerData.lastLevel, n + 1);
     SavePlayerData();
     auto player = PlayerOf(playerGo);
     if (player) {
@@ -315,7 +317,7 @@ Routine GameManager::LevelCompleteRoutine() {
     co_await WaitUntil([w] { return w->input.pointerDown || w->input.keyDown(Key::Space); });
     if (m % 30 == 1 || m == 16) ShowRateUs();
     if (levelCompleteScreen) levelCompleteScreen->SetActive(false);
-    LoadLevel(playerData.lastLevel);
+    LoadLevel(n + 1);
     trail = playerGo ? playerGo->GetComponentInChildren<TrailRenderer>() : nullptr;
     if (trail) trail->SetEnabled(true);
     for (auto& p : levelCompleteParticles)

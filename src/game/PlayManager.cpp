@@ -1,9 +1,9 @@
 #include "game/PlayManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/Block.h"
-#include "rules/BoardRules.h"
 #include "board/Pushable.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -14,6 +14,7 @@
 #include "obstacles/ObstacleSpawner.h"
 #include "obstacles/TransformerBlock.h"
 #include "player/PlayerController.h"
+#include "rules/BoardRules.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsManager.h"
 
@@ -103,7 +104,7 @@ void PlayManager::Update() {
     if (cardRoot && cardRoot->activeSelf() != card) cardRoot->SetActive(card);
     const bool covered = card || on(gm->moreLevelsComingSoonScreen) ||
         (gm->rateUsBackground && gm->rateUsBackground->gameObject().activeInHierarchy()) ||
-        (gm->settingsAnim && gm->settingsAnim->GetBool("State"));
+        (gm->settingsAnim && gm->settingsAnim->GetBool("State")) || std::any_of(covers.begin(), covers.end(), on);
     if (hudRoot && hudRoot->activeSelf() == covered) hudRoot->SetActive(!covered);
 }
 
@@ -430,6 +431,7 @@ Routine PlayManager::StarsRoutine(int earned) {
 
 void PlayManager::Reflect(TypeBuilder<PlayManager>& t) {
     t.field("hudRoot", &PlayManager::hudRoot)
+        .field("covers", &PlayManager::covers)
         .field("movesText", &PlayManager::movesText)
         .field("hudFormat", &PlayManager::hudFormat)
         .field("hudFormatNoPar", &PlayManager::hudFormatNoPar)

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "rules/Solver.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/Widgets.h"
 #include "game/PlayRecords.h"
+#include "rules/Solver.h"
 
 namespace lamplight {
 
@@ -22,7 +22,8 @@ public:
     static engine::Ref<PlayManager> Instance;
 
     // HUD: "{moves}" and "{par}" are replaced; hudFormatNoPar serves a level without a par.
-    engine::Ref<engine::GameObject> hudRoot;  // hidden while a card or a window covers the board
+    engine::Ref<engine::GameObject> hudRoot;              // hidden while a card or a window covers the board
+    std::vector<engine::Ref<engine::GameObject>> covers;  // more screens the HUD gives way to
     engine::Ref<engine::Text> movesText;
     std::string hudFormat = "Moves {moves}  Par {par}";
     std::string hudFormatNoPar = "Moves {moves}";

@@ -5,6 +5,7 @@
 #include "presentation/CameraController.h"
 #include "presentation/Floater.h"
 #include "presentation/GroupCameraController.h"
+#include "presentation/LevelSelect.h"
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
 
@@ -17,6 +18,7 @@ void RegisterPresentationTypes() {
     r.Register<Floater>("Floater");
     r.Register<Rotate>("Rotate");
     r.Register<RotateR>("RotateR");
+    r.Register<LevelSelect>("LevelSelect");
     r.Register<SplashSceneLoader>("SplashSceneLoader");
 }
 

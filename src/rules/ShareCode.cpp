@@ -122,7 +122,7 @@ std::optional<std::string> EncodeShareCode(const LevelSource& src, std::string* 
     const int w = grid->width(), h = grid->height();
     if (w > kShareCodeMaxSide || h > kShareCodeMaxSide) {
         *error = "a level code holds boards of up to 16 x 16 cells, this one is " + std::to_string(w) + " x " +
-                 std::to_string(h);
+            std::to_string(h);
         return std::nullopt;
     }
     const LevelExtras& ex = src.extras;

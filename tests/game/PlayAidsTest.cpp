@@ -9,6 +9,7 @@
 #include "level/LoadSaveManager.h"
 #include "obstacles/ObstacleSpawner.h"
 #include "obstacles/TransformerBlock.h"
+#include "presentation/LevelSelect.h"
 #include "services/AdManager.h"
 
 namespace lamplight::testing {
@@ -25,6 +26,14 @@ protected:
         std::ofstream(root_ + "/levels/Level" + std::to_string(n) + "-extras.json") << WriteLevelExtrasJson(extras);
     }
     PlayManager& play() { return *PlayManager::Instance; }
+    LevelSelect& select() { return *world().FindObjectOfType<LevelSelect>(); }
+    // Runs runner commands ("tap NAME") to their end.
+    void Script(const std::string& text) {
+        app::ScriptPlayer s;
+        std::string err;
+        ASSERT_TRUE(s.Load(text, &err)) << err;
+        while (s.Step(*session_, kDt, [](const std::string&) {})) {}
+    }
 
     // The board's state as the runner dumps it, without what moves on by itself (clocks,
     // the event log, advert countdowns, the haptics counter).
@@ -325,6 +334,54 @@ TEST_F(PlayAidsTest, TheSecondHintOnABoardPlaysARewardedVideo) {
     Key(engine::Key::H);
     EXPECT_TRUE(play().hint());
     EXPECT_EQ(play().hintsUsed(), 3);
+}
+
+TEST_F(PlayAidsTest, LevelSelectReplaysEarlierLevelsWithoutMovingTheResumePoint) {
+    for (int n = 1; n <= 25; ++n) {
+        WriteLevel(n, "P.o\n");
+        WritePar(n, 1);
+    }
+    Boot();
+    gm().playerData.lastLevel = 23;
+    gm().SavePlayerData();
+    BestResults best;
+    best.Record(2, {1, 3, 0});
+    best.Record(3, {4, 1, 1});
+    engine::SaveStore::Default().Save(kBestResultsKey, best);
+    Restart();
+    ASSERT_EQ(gm().currentLevelNum, 23);
+    Seconds(1);
+
+    Script("tap LevelsButton\nframes 2");
+    ASSERT_TRUE(select().isOpen());
+    EXPECT_FALSE(play().hudRoot->activeInHierarchy());
+    EXPECT_FALSE(gm().canMove) << "the board keeps still under the screen";
+    EXPECT_EQ(select().page(), 1) << "opens on the page of the level on screen";
+    EXPECT_EQ(select().pageText->text, "21 \u2013 23");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(select().slots[size_t(i)]->gameObject().activeSelf(), i < 3) << i;
+    EXPECT_FALSE(select().nextButton->activeSelf());
+    Script("tap Previous\nframes 1");
+    EXPECT_EQ(select().page(), 0);
+    EXPECT_EQ(select().pageText->text, "1 \u2013 20");
+    EXPECT_EQ(select().slotStars[0]->text, "") << "not played";
+    EXPECT_EQ(select().slotStars[1]->text, "\u2605\u2605\u2605");
+    EXPECT_EQ(select().slotStars[2]->text, "\u2605\u2606\u2606");
+    EXPECT_FALSE(select().previousButton->activeSelf());
+
+    Script("tap Slot5\nframes 2");
+    EXPECT_FALSE(select().isOpen());
+    EXPECT_EQ(gm().currentLevelNum, 5);
+    EXPECT_TRUE(gm().canMove);
+    Swipe("right");
+    ASSERT_FALSE(gm().canMove) << "completed";
+    EXPECT_EQ(engine::SaveStore::Default().Load<PlayerData>("PlayerData")->lastLevel, 23);
+    Seconds(1.1);
+    Press();
+    Seconds(0.7);
+    EXPECT_EQ(gm().currentLevelNum, 6) << "goes on to the next level";
+    EXPECT_EQ(gm().playerData.lastLevel, 23);
+    Restart();
+    EXPECT_EQ(gm().currentLevelNum, 23) << "a new start resumes where the player had got to";
 }
 
 // Following the hint at every step completes each shipped level in exactly its par.
