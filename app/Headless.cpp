@@ -23,6 +23,7 @@
 #include "obstacles/Obstacle.h"
 #include "obstacles/TransformerBlock.h"
 #include "player/PlayerController.h"
+#include "presentation/LevelSelect.h"
 #include "services/AdManager.h"
 #include "services/local/LocalAdSdk.h"
 
@@ -124,9 +125,11 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
     d["figures"] = figures;
     d["progress"] = {{"fill", gm->progressBar ? gm->progressBar->fillAmount : 0.0f},
                      {"percent", gm->progressBarPercent ? gm->progressBarPercent->text : ""}};
+    auto select = w.FindObjectOfType<LevelSelect>();
     d["screens"] = {{"start", On(gm->gameStartScreen)},
                     {"levelComplete", On(gm->levelCompleteScreen)},
-                    {"moreLevels", On(gm->moreLevelsComingSoonScreen)}};
+                    {"moreLevels", On(gm->moreLevelsComingSoonScreen)},
+                    {"levelSelect", Present(select) && select->isOpen()}};
     d["skipShown"] = gm->skipAnim ? gm->skipAnim->GetBool("Show") : false;
     d["levelText"] = gm->levelDisplayText ? gm->levelDisplayText->text : "";
     d["palette"] = {{"mainColor", C4(gm->chosenPalette.mainColor)},

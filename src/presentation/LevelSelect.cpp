@@ -63,7 +63,8 @@ void LevelSelect::PlaySlot(int slot) {
 void LevelSelect::Show() {
     const int first = page_ * PageSize() + 1;
     const int last = std::min(furthest_, first + PageSize() - 1);
-    if (pageText) pageText->text = Fill(Fill(pageFormat, "{first}", std::to_string(first)), "{last}", std::to_string(last));
+    if (pageText)
+        pageText->text = Fill(Fill(pageFormat, "{first}", std::to_string(first)), "{last}", std::to_string(last));
     const auto& play = PlayManager::Instance;
     for (int i = 0; i < PageSize(); ++i) {
         const int n = first + i;
