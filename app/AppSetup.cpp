@@ -16,6 +16,7 @@
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "engine/ui/Widgets.h"
+#include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
 #include "game/PlayManager.h"
@@ -169,6 +170,7 @@ Session::~Session() {
     world_.reset();
     GameManager::ResetStatics();
     PlayManager::ResetStatics();
+    DailyPuzzle::ResetStatics();
     AdManager::ResetStatics();
     Services::Reset();
 }
@@ -229,6 +231,7 @@ void Session::Restart() {
     world_.reset();
     GameManager::ResetStatics();
     PlayManager::ResetStatics();
+    DailyPuzzle::ResetStatics();
     AdManager::ResetStatics();
     std::string err;
     if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);

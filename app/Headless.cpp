@@ -17,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
+#include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
 #include "game/PlayManager.h"
 #include "game/PlayRecords.h"
@@ -150,6 +151,16 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
         d["undoAvailable"] = play->undoAvailable();
         d["hint"] = play->hintText().empty() ? json(nullptr) : json(play->hintText());
         d["hintsUsed"] = play->hintsUsed();
+    }
+    if (auto daily = DailyPuzzle::Instance; Present(daily)) {
+        d["daily"] = {{"playing", gm->playingDaily}, {"date", daily->playingDate()}};
+        const DailyRecord r =
+            store.Exists(kDailyKey) ? store.Load<DailyRecord>(kDailyKey).value_or(DailyRecord{}) : DailyRecord{};
+        saved["daily"] = {{"lastDate", r.lastDate},
+                          {"lastMoves", r.lastMoves},
+                          {"lastStars", r.lastStars},
+                          {"streak", r.streak},
+                          {"bestStreak", r.bestStreak}};
     }
     json best = json::object();
     if (auto b = store.Exists(kBestResultsKey) ? store.Load<BestResults>(kBestResultsKey) : std::nullopt)

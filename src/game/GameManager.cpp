@@ -119,13 +119,27 @@ void GameManager::LoadLevel(int levelNum) {
     // A slide under way ends here: its tiles are about to go.
     if (player) player->StopMoving();
     Log::Info("Loading Level : " + std::to_string(levelNum));
+    playingDaily = false;
+    BuildBoard(LoadSaveManager::LoadLevel(levelNum), levelNum, player);
+}
+
+void GameManager::LoadDailyLevel(const LevelData& level) {
+    if (!colorPalette.empty()) RandomizeColors(colorPalette[size_t(Random::Range(0, int(colorPalette.size())))]);
+    auto player = PlayerOf(playerGo);
+    if (playerGo) playerGo->SetParent(nullptr, true);
+    if (player) player->StopMoving();
+    Log::Info("Loading the daily puzzle");
+    playingDaily = true;
+    BuildBoard(level, 0, player);
+}
+
+void GameManager::BuildBoard(std::optional<LevelData> level, int levelNum, const Ref<PlayerController>& player) {
     if (levelContainer) {
         for (auto& child : levelContainer->children()) Destroy(child);
     }
     currentLevelBlocks = {};
     currentBlocksListReadOnly = {};
 
-    auto level = LoadSaveManager::LoadLevel(levelNum);
     if (level) {
         if (std::string problem = LevelProblem(*level); !problem.empty()) {
             Log::Warning("Level " + std::to_string(levelNum) + " cannot be built: " + problem);
@@ -182,11 +196,11 @@ void GameManager::LoadLevel(int levelNum) {
     if (player) player->Init();
     if (cameraController) cameraController->Setup(*level);
     UpdateProgressBar();
-    if (levelDisplayText) levelDisplayText->text = "Level " + std::to_string(levelNum);
+    if (levelDisplayText) levelDisplayText->text = playingDaily ? dailyTitle : "Level " + std::to_string(levelNum);
     RoutineHandle oldCounter = skipCounter;
-    currentLevelNum = levelNum;
+    if (!playingDaily) currentLevelNum = levelNum;
     if (oldCounter) oldCounter.Stop();
-    skipCounter = levelNum > 5 ? StartRoutine(SkipRoutine()) : RoutineHandle{};
+    skipCounter = levelNum > 5 && !playingDaily ? StartRoutine(SkipRoutine()) : RoutineHandle{};
     if (skipAnim) skipAnim->SetBool("Show", false);
     if (levelNum != 1 && fingerGo) fingerGo->SetActive(false);
     UpdateProgressBar();
@@ -229,6 +243,10 @@ void GameManager::LoadPreviousLevel() {
 }
 
 void GameManager::ResetLevel() {
+    if (playingDaily && currentLevel_) {
+        LoadDailyLevel(LevelData(*currentLevel_));
+        return;
+    }
     LoadLevel(currentLevelNum);
     AnalyticsManager::SendAnalyticsEvent("LevelReset", AnalyticsObjectMap{}, float(currentLevelNum));
 }
@@ -283,6 +301,10 @@ void GameManager::LevelComplete() { StartRoutine(LevelCompleteRoutine()); }
 void GameManager::EnableMovement() { canMove = true; }
 
 Routine GameManager::LevelCompleteRoutine() {
+    if (playingDaily) {
+        StartRoutine(DailyCompleteRoutine());
+        co_return;
+    }
     ++levelCompleteRuns_;
     const int n = currentLevelNum;
     if (levelCompletedScreenText) levelCompletedScreenText->text = "Level " + std::to_string(n);
@@ -322,6 +344,25 @@ Routine GameManager::LevelCompleteRoutine() {
     if (trail) trail->SetEnabled(true);
     for (auto& p : levelCompleteParticles)
         if (p) p->Clear();
+    co_await WaitEndOfFrame();
+    UpdateProgressBar();
+    Invoke("EnableMovement", 0.5);
+    --levelCompleteRuns_;
+}
+
+Routine GameManager::DailyCompleteRoutine() {
+    ++levelCompleteRuns_;
+    if (levelCompletedScreenText) levelCompletedScreenText->text = dailyTitle;
+    canMove = false;
+    if (Present(PlayManager::Instance)) PlayManager::Instance->NoteLevelComplete(0);
+    Log::Info("Daily puzzle complete!");
+    co_await WaitRealSeconds(0.5);
+    if (levelCompleteScreen) levelCompleteScreen->SetActive(true);
+    co_await WaitRealSeconds(0.5);
+    World* w = &world();
+    co_await WaitUntil([w] { return w->input.pointerDown || w->input.keyDown(Key::Space); });
+    if (levelCompleteScreen) levelCompleteScreen->SetActive(false);
+    LoadLevel(playerData.lastLevel);
     co_await WaitEndOfFrame();
     UpdateProgressBar();
     Invoke("EnableMovement", 0.5);
@@ -486,6 +527,7 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
         .field("colorPalette", &GameManager::colorPalette)
         .field("backgroundSprite", &GameManager::backgroundSprite)
         .field("completedText", &GameManager::completedText)
+        .field("dailyTitle", &GameManager::dailyTitle)
         .field("score", &GameManager::score)
         .field("qualityLevels", &GameManager::qualityLevels);
     t.op("LoadNextLevel", &GameManager::LoadNextLevel)

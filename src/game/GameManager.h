@@ -21,6 +21,7 @@ namespace lamplight {
 class Block;
 class Pushable;
 class GroupCameraController;
+class PlayerController;
 
 class GameManager : public engine::Component {
 public:
@@ -91,6 +92,11 @@ public:
     void LoadNextLevel();
     void LoadPreviousLevel();
     void ResetLevel();
+    // Builds a board that has no level number (the daily puzzle); completing it changes
+    // neither the level number nor the resume point, and goes back to the resume level.
+    void LoadDailyLevel(const LevelData& level);
+    bool playingDaily = false;
+    std::string dailyTitle = "Daily";
     void AddScore(int amount);
 
     // Progress and completion.
@@ -128,6 +134,8 @@ private:
     void RandomizeColors(const ColorPalette& col);
     engine::Routine UpdateProgressBarRoutine(std::vector<engine::Ref<Pushable>> pushables);
     engine::Routine LevelCompleteRoutine();
+    engine::Routine DailyCompleteRoutine();
+    void BuildBoard(std::optional<LevelData> level, int levelNum, const engine::Ref<PlayerController>& player);
     void LevelComplete();
     void EnableMovement();
     engine::Routine SkipRoutine();

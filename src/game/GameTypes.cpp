@@ -4,6 +4,7 @@
 #include "board/Pushable.h"
 #include "engine/core/Registry.h"
 #include "engine/render/EngineTypes.h"
+#include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
 #include "game/PlayManager.h"
 #include "obstacles/ObstacleTypes.h"
@@ -24,6 +25,7 @@ void RegisterGameTypes() {
     r.Register<PlayerController>("PlayerController");
     r.Register<GameManager>("GameManager");
     r.Register<PlayManager>("PlayManager");
+    r.Register<DailyPuzzle>("DailyPuzzle");
     RegisterObstacleTypes();
     RegisterPresentationTypes();
     RegisterPresentationGlow();

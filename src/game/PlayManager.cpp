@@ -10,6 +10,7 @@
 #include "engine/platform/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/SaveStore.h"
+#include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
 #include "obstacles/ObstacleSpawner.h"
 #include "obstacles/TransformerBlock.h"
@@ -124,7 +125,9 @@ void PlayManager::OnBoardBuilt() {
     for (auto& b : GameManager::currentLevelBlocks)
         if (Present(b))
             if (auto p = b->gameObject().GetComponentInChildren<Pushable>()) lamps_.push_back(p);
-    par_ = Present(gm) ? LoadPar(gm->currentLevelNum) : std::nullopt;
+    if (Present(gm) && gm->playingDaily)
+        par_ = Present(DailyPuzzle::Instance) ? DailyPuzzle::Instance->par() : std::nullopt;
+    else par_ = Present(gm) ? LoadPar(gm->currentLevelNum) : std::nullopt;
     ClearHint();
     RefreshHud();
 }
@@ -397,7 +400,9 @@ void PlayManager::NoteLevelComplete(int levelNum) {
     ClearHint();
     const int earned = par_ ? StarsFor(moves_, *par_) : 0;
     lastStars_ = earned;
-    if (par_) {
+    if (auto& gm = GameManager::Instance; Present(gm) && gm->playingDaily) {
+        if (Present(DailyPuzzle::Instance)) DailyPuzzle::Instance->NoteComplete(moves_, earned);
+    } else if (par_) {
         best_.Record(levelNum, {moves_, earned, hintsUsed_});
         SaveStore::Default().Save(kBestResultsKey, best_);
     }

@@ -1,6 +1,7 @@
 #include "game/PlayRecords.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "engine/storage/SaveStore.h"
@@ -61,8 +62,46 @@ void BestResultsSerializer::Read(engine::SaveReader& reader, BestResults& c) con
     }
 }
 
+int DaysOf(int32_t date) {
+    using namespace std::chrono;
+    const year_month_day d{year(date / 10000), month(unsigned(date / 100 % 100)), day(unsigned(date % 100))};
+    return int(sys_days(d).time_since_epoch().count());
+}
+
+void DailyRecord::Complete(int32_t date, int32_t moves, int32_t stars) {
+    if (date == lastDate) {
+        lastMoves = std::min(lastMoves, moves);
+        lastStars = std::max(lastStars, stars);
+        return;
+    }
+    streak = lastDate != 0 && DaysOf(date) == DaysOf(lastDate) + 1 ? streak + 1 : 1;
+    bestStreak = std::max(bestStreak, streak);
+    lastDate = date;
+    lastMoves = moves;
+    lastStars = stars;
+}
+
+void DailyRecordSerializer::Write(const DailyRecord& obj, engine::SaveWriter& writer) const {
+    for (int32_t v : {obj.lastDate, obj.lastMoves, obj.lastStars, obj.streak, obj.bestStreak}) writer.WriteInt32(v);
+}
+
+DailyRecord DailyRecordSerializer::Read(engine::SaveReader& reader) const {
+    DailyRecord c;
+    Read(reader, c);
+    return c;
+}
+
+void DailyRecordSerializer::Read(engine::SaveReader& reader, DailyRecord& c) const {
+    c.lastDate = reader.ReadInt32();
+    c.lastMoves = reader.ReadInt32();
+    c.lastStars = reader.ReadInt32();
+    c.streak = reader.ReadInt32();
+    c.bestStreak = reader.ReadInt32();
+}
+
 void RegisterPlayRecordTypes(engine::SaveStore& store) {
     store.RegisterAdapter<BestResults>("BestResults", std::make_unique<BestResultsSerializer>());
+    store.RegisterAdapter<DailyRecord>("DailyRecord", std::make_unique<DailyRecordSerializer>());
 }
 
 }  // namespace lamplight

@@ -30,6 +30,32 @@ struct BestResults {
     bool operator==(const BestResults&) const = default;
 };
 
+// The save-store key of the daily puzzle's record.
+inline constexpr const char* kDailyKey = "DailyPuzzle";
+
+// The last daily puzzle completed and the run of consecutive days. Dates are yyyymmdd.
+struct DailyRecord {
+    int32_t lastDate = 0;
+    int32_t lastMoves = 0;
+    int32_t lastStars = 0;
+    int32_t streak = 0;
+    int32_t bestStreak = 0;
+    // A completion on date: the streak grows on the day after the last one, stays on the
+    // same day (the best of the day's results is kept), and starts again after a gap.
+    void Complete(int32_t date, int32_t moves, int32_t stars);
+    bool operator==(const DailyRecord&) const = default;
+};
+
+// Days from 1970-01-01 to a yyyymmdd date.
+int DaysOf(int32_t date);
+
+class DailyRecordSerializer final : public engine::SaveAdapter<DailyRecord> {
+public:
+    void Write(const DailyRecord& obj, engine::SaveWriter& writer) const override;
+    DailyRecord Read(engine::SaveReader& reader) const override;
+    void Read(engine::SaveReader& reader, DailyRecord& c) const override;
+};
+
 // 3 stars at par, 2 up to par + max(2, par / 4 rounded up), else 1; 0 without a par.
 int StarsFor(int moves, int par);
 

@@ -4,6 +4,7 @@
 
 #include "GameFixture.h"
 #include "engine/platform/Resources.h"
+#include "game/DailyPuzzle.h"
 #include "game/PlayManager.h"
 #include "game/PlayRecords.h"
 #include "level/LoadSaveManager.h"
@@ -382,6 +383,78 @@ TEST_F(PlayAidsTest, LevelSelectReplaysEarlierLevelsWithoutMovingTheResumePoint)
     EXPECT_EQ(gm().playerData.lastLevel, 23);
     Restart();
     EXPECT_EQ(gm().currentLevelNum, 23) << "a new start resumes where the player had got to";
+}
+
+TEST_F(PlayAidsTest, TheDailyStreakCountsConsecutiveDays) {
+    struct Case {
+        int date, moves, stars;
+        DailyRecord after;
+    };
+    const Case cases[] = {
+        {20261230, 9, 2, {20261230, 9, 2, 1, 1}},
+        {20261231, 7, 3, {20261231, 7, 3, 2, 2}},  // the next day, across a month's end
+        {20261231, 5, 1, {20261231, 5, 3, 2, 2}},  // again on the same day: the best figures
+        {20270101, 8, 2, {20270101, 8, 2, 3, 3}},  // and across the year's end
+        {20270103, 6, 3, {20270103, 6, 3, 1, 3}},  // a day missed: a new streak
+    };
+    DailyRecord r;
+    for (const Case& c : cases) {
+        r.Complete(c.date, c.moves, c.stars);
+        EXPECT_EQ(r, c.after) << c.date;
+    }
+    EXPECT_EQ(DaysOf(20240301) - DaysOf(20240228), 2) << "a leap year";
+}
+
+// The board the daily puzzle of a fixed date must be, natively and in the browser (the
+// browser test reads the same file).
+std::string DailyFixture() {
+    std::ifstream in(std::string(LAMPLIGHT_SOURCE_DIR) + "/tests/game/fixtures/daily-20261224.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(PlayAidsTest, TheDailyPuzzleIsTheDatesBoardAndLeavesTheResumePointAlone) {
+    for (int n = 1; n <= 4; ++n) WriteLevel(n, "P.o\n");
+    Boot();
+    gm().playerData.lastLevel = 3;
+    gm().SavePlayerData();
+    Restart();
+    gm().RemoveAds();  // hints without videos
+    auto& daily = *DailyPuzzle::Instance;
+    auto board = daily.Make(20261224);
+    ASSERT_TRUE(board);
+    EXPECT_EQ(WriteLevelText(board->level, board->moves), DailyFixture()) << "the same date gives the same board";
+    auto other = daily.Make(20261225);
+    ASSERT_TRUE(other);
+    EXPECT_NE(WriteLevelText(other->level, other->moves), DailyFixture());
+
+    daily.date = 20261224;
+    Seconds(1);
+    Script("tap LevelsButton\nframes 2\ntap DailyButton\nframes 2");
+    ASSERT_TRUE(gm().playingDaily);
+    EXPECT_EQ(gm().currentLevelNum, 3) << "the daily has no level number";
+    EXPECT_EQ(play().par(), board->moves);
+    EXPECT_EQ(gm().levelDisplayText->text, "Daily 2026-12-24");
+    Seconds(0.5);
+    Key(engine::Key::R);
+    EXPECT_TRUE(gm().playingDaily) << "a restart builds the daily again";
+    EXPECT_FALSE(gm().moreLevelsComingSoonScreen->activeSelf());
+    for (int step = 0; gm().canMove && step <= board->moves; ++step) {
+        Key(engine::Key::H);
+        ASSERT_TRUE(play().hint());
+        Arrow(play().hint()->move);
+    }
+    ASSERT_FALSE(gm().canMove) << "completed";
+    EXPECT_EQ(play().moves(), board->moves);
+    auto record = engine::SaveStore::Default().Load<DailyRecord>(kDailyKey);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, (DailyRecord{20261224, board->moves, 3, 1, 1}));
+    EXPECT_TRUE(play().bestResults().levels.empty()) << "not a numbered level's result";
+    Seconds(1.1);
+    Press();
+    Seconds(0.7);
+    EXPECT_FALSE(gm().playingDaily);
+    EXPECT_EQ(gm().currentLevelNum, 3) << "back at the resume level";
+    EXPECT_EQ(engine::SaveStore::Default().Load<PlayerData>("PlayerData")->lastLevel, 3);
 }
 
 // Following the hint at every step completes each shipped level in exactly its par.
