@@ -97,13 +97,14 @@ void PlayManager::Update() {
     if (in.keyDown(Key::Backspace) || in.keyDown(Key::Z)) Undo();
     if (in.keyDown(Key::R)) Restart();
     if (in.keyDown(Key::H)) Hint();
-    // The overlay follows the level-complete card; the HUD gives way to every card and window.
+    // The overlay follows the level-complete card; the HUD gives way to the title (until the
+    // first touch), every card and every window.
     auto& gm = GameManager::Instance;
     if (!Present(gm)) return;
     auto on = [](const Ref<GameObject>& go) { return go && go->activeInHierarchy(); };
     const bool card = on(gm->levelCompleteScreen);
     if (cardRoot && cardRoot->activeSelf() != card) cardRoot->SetActive(card);
-    const bool covered = card || on(gm->moreLevelsComingSoonScreen) ||
+    const bool covered = card || on(gm->moreLevelsComingSoonScreen) || on(gm->gameStartScreen) ||
         (gm->rateUsBackground && gm->rateUsBackground->gameObject().activeInHierarchy()) ||
         (gm->settingsAnim && gm->settingsAnim->GetBool("State")) || std::any_of(covers.begin(), covers.end(), on);
     if (hudRoot && hudRoot->activeSelf() == covered) hudRoot->SetActive(!covered);
