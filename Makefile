@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build check san fuzz bench clean web web-build webtest web-deps format format-check install uninstall
+.PHONY: play test deps build check san fuzz bench bench-window clean web web-build webtest web-deps format format-check install uninstall
 
 deps:
 	@scripts/install-deps.sh window
@@ -22,11 +22,18 @@ play: build
 # Every test: the normal build, the sanitizer build, a bounded fuzz run and the browser tests.
 test: check san fuzz webtest
 
-# Screenshot tests need a display: without one, a virtual one when xvfb-run is there.
-XVFB := $(if $(DISPLAY),,$(shell command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a))
-
+# Screenshot tests need a display: without one, a virtual one when xvfb-run is there. The
+# choice is made when the recipe runs, after `build` has installed the packages, so a fresh
+# machine gets xvfb-run on its first `make test`; without either it says the shots are skipped.
 check: build
-	@cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS)
+	@if [ -n "$$DISPLAY" ]; then \
+	  cd $(BUILD) && ctest --output-on-failure -j $(JOBS); \
+	elif command -v xvfb-run >/dev/null 2>&1; then \
+	  cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j $(JOBS); \
+	else \
+	  echo "make check: no display and no xvfb-run: the screenshot tests are skipped"; \
+	  cd $(BUILD) && ctest --output-on-failure -j $(JOBS); \
+	fi
 
 san: deps
 	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLAMPLIGHT_SANITIZE=ON -DLAMPLIGHT_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
@@ -38,6 +45,10 @@ fuzz: deps
 
 bench: build
 	@$(BUILD)/lamplight_bench
+
+# The window's frame and peak memory against a bare window that only clears and swaps.
+bench-window: build
+	@scripts/bench-window.sh $(BUILD)
 
 # The browser build: Emscripten into $(WEB_BUILD), the page put together in web/dist, then
 # served on $(HOST):$(PORT) (loopback unless HOST says otherwise). Levels are packed by the

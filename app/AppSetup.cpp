@@ -1,5 +1,6 @@
 #include "AppSetup.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -259,6 +260,35 @@ bool ScriptPlayer::LoadFile(const std::string& path, std::string* error) {
     return Load(ss.str(), error);
 }
 
+namespace {
+// The whole text as a finite number, or nullopt ("abc", "1x", "" and "nan" are not numbers).
+std::optional<double> Number(const std::string& text) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// What is wrong with a command's numeric arguments, if anything.
+std::optional<std::string> BadNumbers(const std::vector<std::string>& args, const std::string& op) {
+    if (op == "wait") {
+        auto v = Number(args[0]);
+        if (!v || *v < 0) return "wait takes a number of seconds, 0 or more, not " + args[0];
+    } else if (op == "frames") {
+        auto v = Number(args[0]);
+        if (!v || *v < 0 || *v != std::floor(*v) || *v > 1e9)
+            return "frames takes a whole number of frames, 0 or more, not " + args[0];
+    } else if (op == "press" || op == "move") {
+        for (auto& a : args)
+            if (!Number(a)) return op + " takes two numbers (viewport units), not " + a;
+    } else if (op == "palette") {
+        auto v = Number(args[0]);
+        if (!v || *v < 0 || *v != std::floor(*v) || *v > 1e6) return "palette takes a palette index, not " + args[0];
+    }
+    return std::nullopt;
+}
+}  // namespace
+
 bool ScriptPlayer::Load(const std::string& text, std::string* error) {
     std::istringstream in(text);
     std::string line;
@@ -270,9 +300,9 @@ bool ScriptPlayer::Load(const std::string& text, std::string* error) {
         Cmd c{{}, {}, n};
         if (!(ls >> c.op)) continue;
         for (std::string a; ls >> a;) c.args.push_back(a);
-        static const std::pair<const char*, size_t> kArity[] = {{"wait", 1}, {"frames", 1},  {"key", 1},   {"press", 2},
-                                                                {"move", 2}, {"release", 0}, {"swipe", 1}, {"tap", 1},
-                                                                {"dump", 1}, {"restart", 0}};
+        static const std::pair<const char*, size_t> kArity[] = {
+            {"wait", 1},  {"frames", 1}, {"key", 1},  {"press", 2},   {"move", 2},   {"release", 0},
+            {"swipe", 1}, {"tap", 1},    {"dump", 1}, {"restart", 0}, {"palette", 1}};
         bool known = false;
         for (auto& [op, arity] : kArity) {
             if (c.op != op) continue;
@@ -285,6 +315,10 @@ bool ScriptPlayer::Load(const std::string& text, std::string* error) {
         }
         if (!known) {
             *error = "script line " + std::to_string(n) + ": unknown command " + c.op;
+            return false;
+        }
+        if (auto bad = BadNumbers(c.args, c.op)) {
+            *error = "script line " + std::to_string(n) + ": " + *bad;
             return false;
         }
         if (c.op == "key" && engine::KeyFromName(c.args[0]) == engine::Key::Count) {
@@ -322,8 +356,9 @@ void ScriptPlayer::queueSwipe(engine::World& w, const std::string& dir) {
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) cmds_.push_front(*it);
 }
 
-bool ScriptPlayer::tap(engine::World& w, const std::string& name) {
+std::string ScriptPlayer::tap(engine::World& w, const Cmd& c) {
     // "Parent/Child" picks a child of a named object; a plain name the first match.
+    const std::string& name = c.args[0];
     engine::GameObject* go = nullptr;
     if (auto slash = name.find('/'); slash != std::string::npos) {
         if (auto* parent = w.FindObject(name.substr(0, slash))) go = parent->Find(name.substr(slash + 1));
@@ -332,15 +367,24 @@ bool ScriptPlayer::tap(engine::World& w, const std::string& name) {
     }
     if (!go) {
         engine::Log::Warning("tap: no object named " + name);
-        return false;
+        return {};
     }
-    if (auto b = go->GetComponent<engine::Button>()) {
-        b->Click();
-        return true;
-    }
-    if (auto t = go->GetComponent<engine::Toggle>()) {
-        t->Click();
-        return true;
+    auto b = go->GetComponent<engine::Button>();
+    auto t = go->GetComponent<engine::Toggle>();
+    if (b || t) {
+        // Only what a player can tap: a control on an active object that the input walk
+        // reaches (an enabled canvas, no hiding window around it), enabled and interactable.
+        const std::string where = "script line " + std::to_string(c.line) + ": tap " + name + ": ";
+        if (!go->activeInHierarchy()) return where + "the control is inactive";
+        engine::Component* control = b ? static_cast<engine::Component*>(b.get()) : t.get();
+        if (!control->enabled()) return where + "the control is disabled";
+        if (b && !b->interactable) return where + "the button is not interactable";
+        bool reached = false;
+        walker_.Walk(w, 0, true, [&](const engine::UIVisit& v) { reached = reached || v.go == go; });
+        if (!reached) return where + "the control is hidden";
+        if (b) b->Click();
+        else t->Click();
+        return {};
     }
     // A scene object: press the pointer where it is on screen, and press its collider.
     engine::Vec2 px{w.screenWidth * 0.5f, w.screenHeight * 0.5f};
@@ -351,11 +395,12 @@ bool ScriptPlayer::tap(engine::World& w, const std::string& name) {
     w.inputQueue.press(px);
     w.PressObject(go);
     cmds_.push_front({"release", {}, 0});
-    return true;
+    return {};
 }
 
 bool ScriptPlayer::Step(Session& s, double dt, const std::function<void(const std::string&)>& dump) {
     auto runFrame = [&] { s.Frame(dt); };
+    if (!failure_.empty()) return false;
     if (pendingFrames_ > 0) {
         --pendingFrames_;
         runFrame();
@@ -401,7 +446,15 @@ bool ScriptPlayer::Step(Session& s, double dt, const std::function<void(const st
             queueSwipe(w, c.args[0]);
             continue;
         } else if (c.op == "tap") {
-            if (!tap(w, c.args[0])) continue;
+            failure_ = tap(w, c);
+            if (!failure_.empty()) {
+                cmds_.clear();
+                return false;
+            }
+        } else if (c.op == "palette") {
+            if (!Present(lamplight::GameManager::Instance) ||
+                !lamplight::GameManager::Instance->UsePalette(std::atoi(c.args[0].c_str())))
+                engine::Log::Warning("palette: no palette " + c.args[0]);
         }
         runFrame();
         return true;

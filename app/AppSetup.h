@@ -10,6 +10,7 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/UIInput.h"
+#include "engine/ui/UILayout.h"
 
 namespace lamplight {
 class LocalAdSdk;
@@ -69,13 +70,15 @@ private:
 class ScriptPlayer {
 public:
     // Lines: wait S | frames N | key NAME | press X Y | move X Y | release | swipe DIR |
-    //        tap NAME | dump FILE | restart   (X, Y in viewport units from the bottom left)
+    //        tap NAME | dump FILE | restart | palette INDEX
+    //        (X, Y in viewport units from the bottom left; palette: the scene's palette list)
     bool Load(const std::string& text, std::string* error);
     bool LoadFile(const std::string& path, std::string* error);
-    // Runs queued commands until one needs frames; returns false when the script is over.
-    // `frame` is called to run each frame; `dump` writes a dump file.
+    // Runs queued commands until one needs frames, then runs that frame on the session;
+    // returns false when the script is over or has failed. `dump` writes a dump file.
     bool Step(Session& s, double dt, const std::function<void(const std::string&)>& dump);
-    bool done() const { return cmds_.empty() && pendingFrames_ == 0; }
+    // Why the script stopped before its end (a tap no player could make), or empty.
+    const std::string& failure() const { return failure_; }
 
 private:
     struct Cmd {
@@ -84,10 +87,13 @@ private:
         int line;
     };
     void queueSwipe(engine::World& w, const std::string& dir);
-    bool tap(engine::World& w, const std::string& name);
+    // Empty when the tap was made (or its object is missing); otherwise why it cannot be.
+    std::string tap(engine::World& w, const Cmd& c);
     std::deque<Cmd> cmds_;
     int pendingFrames_ = 0;
     double pendingSeconds_ = 0;
+    std::string failure_;
+    engine::UIWalker walker_;  // finds whether a tapped control is one a player can reach
 };
 
 // The state dump the headless runner writes (JSON).

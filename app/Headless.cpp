@@ -17,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
+#include "engine/ui/UILayout.h"
 #include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
 #include "game/PlayManager.h"
@@ -25,6 +26,7 @@
 #include "obstacles/TransformerBlock.h"
 #include "player/PlayerController.h"
 #include "presentation/LevelSelect.h"
+#include "presentation/ScreenLayout.h"
 #include "services/AdManager.h"
 #include "services/local/LocalAdSdk.h"
 
@@ -131,6 +133,30 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
                     {"levelComplete", On(gm->levelCompleteScreen)},
                     {"moreLevels", On(gm->moreLevelsComingSoonScreen)},
                     {"levelSelect", Present(select) && select->isOpen()}};
+    // Where the interface and the board are on screen (pixels, origin top left): what the
+    // page's tests check against the safe area and the 44 pt rule.
+    {
+        const float H = float(w.screenHeight);
+        auto box = [H](const UIBox& b) { return json::array({b.x0, H - b.y1, b.x1, H - b.y0}); };
+        json layout;
+        layout["screen"] = {w.screenWidth, w.screenHeight};
+        layout["safeArea"] = {w.safeArea.left, w.safeArea.top, w.safeArea.right, w.safeArea.bottom};
+        if (auto sl = w.FindObjectOfType<ScreenLayout>()) {
+            if (auto b = sl->BoardOnScreen()) layout["board"] = box(*b);
+            layout["free"] = box(sl->freeRect());
+        }
+        json texts = json::array(), controls = json::array();
+        UIWalker walker;
+        walker.Walk(w, 0, true, [&](const UIVisit& v) {
+            if (auto t = v.go->GetComponent<Text>(); t && t->enabled() && !t->text.empty())
+                texts.push_back({{"name", v.go->name}, {"text", t->text}, {"box", box(v.screenBox())}});
+            if (v.go->GetComponent<Button>() || v.go->GetComponent<Toggle>())
+                controls.push_back({{"name", v.go->name}, {"box", box(v.screenBox())}});
+        });
+        layout["texts"] = texts;
+        layout["controls"] = controls;
+        d["layout"] = layout;
+    }
     d["skipShown"] = gm->skipAnim ? gm->skipAnim->GetBool("Show") : false;
     d["levelText"] = gm->levelDisplayText ? gm->levelDisplayText->text : "";
     d["palette"] = {{"mainColor", C4(gm->chosenPalette.mainColor)},
@@ -209,6 +235,10 @@ int RunHeadless(const AppOptions& opts) {
     };
     double elapsed = 0;
     while (script.Step(session, opts.dt, writeDump)) elapsed += opts.dt;
+    if (!script.failure().empty()) {
+        std::fprintf(stderr, "lamplight: %s\n", script.failure().c_str());
+        return 2;
+    }
     // Without a script, --run decides how long to play (3 seconds by default).
     double total = opts.runSeconds >= 0 ? opts.runSeconds : (opts.script.empty() ? 3.0 : 0.0);
     while (elapsed + 1e-9 < total) {

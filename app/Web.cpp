@@ -39,6 +39,7 @@ struct WebGame {
     double cssWidth = 1, cssHeight = 1;
     bool debugKeys = false;
     bool shown = false;
+    int insetAge = 0;  // frames since the safe-area insets were read
     int touchId = -1;  // the touch that acts as the primary pointer, -1 when none
     explicit WebGame(const AppOptions& o) : session(o), debugKeys(o.debugKeys) {}
     World& world() { return session.world(); }
@@ -63,8 +64,24 @@ void FitCanvas(WebGame& g) {
     int cw = 0, ch = 0;
     emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
     if (cw != w || ch != h) emscripten_set_canvas_element_size(kCanvas, w, h);
-    g.world().screenWidth = w;
-    g.world().screenHeight = h;
+    auto& world = g.world();
+    // The page's safe-area insets, read again when the size changes and twice a second
+    // (a rotation or a bar that appears).
+    if (world.screenWidth != w || world.screenHeight != h || ++g.insetAge > 30) {
+        g.insetAge = 0;
+        double in[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 4; ++k)
+            in[k] = EM_ASM_DOUBLE(
+                {
+                    var f = Module.safeAreaInsets;
+                    var v = f ? f() : null;
+                    return v ? (Number(v[$0]) || 0) : 0;
+                },
+                k);
+        world.safeArea = {float(in[0] * ratio), float(in[1] * ratio), float(in[2] * ratio), float(in[3] * ratio)};
+    }
+    world.screenWidth = w;
+    world.screenHeight = h;
 }
 
 Key KeyOf(const EmscriptenKeyboardEvent& e, bool debugKeys) {

@@ -235,18 +235,54 @@ std::string Probe(World& w) {
                          {"ChangingColor", p->ChangingColor}});
     }
     d["lamps"] = lamps;
-    json texts = json::array();
+    // The board's rectangle on the image: its tiles' corners and its bulbs.
+    float bx0 = 1e9f, by0 = 1e9f, bx1 = -1e9f, by1 = -1e9f;
+    auto grow = [&](Vec3 p) {
+        json q = toImage(p);
+        bx0 = std::min(bx0, q[0].get<float>()), bx1 = std::max(bx1, q[0].get<float>());
+        by0 = std::min(by0, q[1].get<float>()), by1 = std::max(by1, q[1].get<float>());
+    };
+    for (auto& b : w.FindObjectsOfType<Block>()) {
+        if (!b->gameObject().activeInHierarchy()) continue;
+        GameObject* g = b->masterBlockGraphics ? b->masterBlockGraphics.get() : &b->gameObject();
+        for (float dx : {-0.5f, 0.5f})
+            for (float dz : {-0.5f, 0.5f}) grow(g->position() + Vec3{dx, 0, dz});
+    }
+    for (auto& p : w.FindObjectsOfType<Pushable>()) {
+        GameObject* g = p->graphics ? p->graphics.get() : &p->gameObject();
+        grow(g->position() + Vec3{0, 0.33f, 0});
+    }
+    if (bx1 > bx0) d["board"] = {bx0, by0, bx1, by1};
+    if (Present(GameManager::Instance)) d["palette"] = GameManager::Instance->paletteIndex();
+    // Texts as drawn (face colour = text colour x font face colour, opacity from windows),
+    // and the controls that take taps, with their rectangles on the image.
+    json texts = json::array(), controls = json::array();
+    auto imageBox = [&](const UIBox& b) {
+        return json::array({b.x0, float(w.screenHeight) - b.y1, b.x1, float(w.screenHeight) - b.y0});
+    };
     UIWalker walker;
-    walker.Walk(w, 0, true, [&](const UIVisit& v) {
+    walker.Walk(w, 0, false, [&](const UIVisit& v) {
         if (auto t = v.go->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
-            UIBox b = v.screenBox();
+            Color face = t->color;
+            if (const Material* m = t->fontSharedMaterial())
+                if (auto it = m->colors.find("_FaceColor"); it != m->colors.end())
+                    face = {face.r * it->second.r, face.g * it->second.g, face.b * it->second.b, face.a * it->second.a};
+            std::string path = v.go->name;
+            if (GameObject* p = v.go->parent()) path = p->name + "/" + path;
             texts.push_back({{"name", v.go->name},
+                             {"path", path},
                              {"text", t->text},
-                             {"box", {b.x0, float(w.screenHeight) - b.y1, b.x1, float(w.screenHeight) - b.y0}},
-                             {"color", {t->color.r, t->color.g, t->color.b, t->color.a}}});
+                             {"box", imageBox(v.screenBox())},
+                             {"pixelSize", t->fontSize * v.scale * v.k},
+                             {"opacity", v.alpha},
+                             {"color", {t->color.r, t->color.g, t->color.b, t->color.a}},
+                             {"face", {face.r, face.g, face.b, face.a * v.alpha}}});
         }
+        bool button = v.go->GetComponent<Button>() != nullptr, toggle = v.go->GetComponent<Toggle>() != nullptr;
+        if (button || toggle) controls.push_back({{"name", v.go->name}, {"box", imageBox(v.screenBox())}});
     });
     d["texts"] = texts;
+    d["controls"] = controls;
     return d.dump(1);
 }
 
@@ -346,7 +382,10 @@ int RunScreenshot(const AppOptions& opts) {
             game.Hook();
             if (elapsed < opts.dt * 0.5) game.session.Frame(opts.dt);  // --at 0: one frame
             glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-            if (!WritePng(opts.screenshot, opts.width, opts.height)) {
+            if (!script.failure().empty()) {
+                std::fprintf(stderr, "lamplight: %s\n", script.failure().c_str());
+                code = 2;
+            } else if (!WritePng(opts.screenshot, opts.width, opts.height)) {
                 std::fprintf(stderr, "lamplight: cannot write %s\n", opts.screenshot.c_str());
                 code = 1;
             } else {

@@ -17,6 +17,8 @@
 //   "include": ["Scenes/Part"] adds the materials, templates and objects of another
 //   scene file (one level deep), so a subsystem can keep its scene objects in a file of
 //   its own.
+//   Limits: objects nest at most kMaxSceneObjectDepth levels (a root and its descendants),
+//   and no JSON value nests deeper than kMaxSceneJsonDepth; a deeper file is refused.
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +30,9 @@
 namespace engine {
 
 class Material;
+
+constexpr int kMaxSceneObjectDepth = 256;
+constexpr int kMaxSceneJsonDepth = 1024;
 
 struct Scene {
     std::string name;

@@ -11,6 +11,17 @@ namespace {
 
 using IdMap = std::unordered_map<std::string, Ref<GameObject>>;
 
+// Parses a scene file or part, refusing values nested deeper than kMaxSceneJsonDepth
+// while they are read, so no later step walks an unbounded depth.
+Json ParseBounded(const std::string& text) {
+    return Json::parse(text, [](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            depth >= kMaxSceneJsonDepth)
+            throw SceneError("values nested deeper than " + std::to_string(kMaxSceneJsonDepth) + " levels");
+        return true;
+    });
+}
+
 struct Pending {
     Ref<Component> component;
     const Json* fields;
@@ -23,8 +34,13 @@ struct Builder {
     Scene& scene;
     std::vector<Pending> pending;
 
-    Ref<GameObject> build(const Json& j, IdMap& ids, const std::string& path) {
+    // One object and its children; depth counts the objects above it. A failure releases
+    // what was built of this object's tree (its components point back into it).
+    Ref<GameObject> build(const Json& j, IdMap& ids, const std::string& path, int depth = 0) {
         if (!j.is_object()) throw SceneError(path + ": an object must be a JSON object");
+        if (depth >= kMaxSceneObjectDepth)
+            throw SceneError(path.substr(0, path.find('/', path.find('/') + 1)) + ": objects nested deeper than " +
+                             std::to_string(kMaxSceneObjectDepth) + " levels");
         static const char* kKeys[] = {"name",     "id",    "active",     "position",
                                       "rotation", "scale", "components", "children"};
         for (auto& [k, v] : j.items()) {
@@ -33,6 +49,17 @@ struct Builder {
             if (!known) throw SceneError(path + ": unknown key \"" + k + "\"");
         }
         auto go = std::make_shared<GameObject>(j.value("name", std::string("GameObject")));
+        try {
+            fill(*go, j, ids, path, depth);
+        } catch (...) {
+            go->ReleaseTree();
+            throw;
+        }
+        return go;
+    }
+
+    void fill(GameObject& object, const Json& j, IdMap& ids, const std::string& path, int depth) {
+        Ref<GameObject> go = object.shared_from_this();
         std::string here = path + "/" + go->name;
         try {
             if (j.contains("id")) {
@@ -92,11 +119,10 @@ struct Builder {
             const Json& ch = j["children"];
             if (!ch.is_array()) throw SceneError(here + ": \"children\" must be an array");
             for (auto& cj : ch) {
-                auto child = build(cj, ids, here);
+                auto child = build(cj, ids, here, depth + 1);
                 child->SetParent(go.get(), false);
             }
         }
-        return go;
     }
 
     void applyFields(size_t from, const IdMap* localIds, const IdMap* sceneIds, const std::string& file) {
@@ -171,7 +197,7 @@ void MergeIncludes(Json& j) {
         if (!text) throw SceneError("included scene part not found: " + name);
         Json part;
         try {
-            part = Json::parse(*text);
+            part = ParseBounded(*text);
         } catch (const Json::exception& e) { throw SceneError(name + ": " + e.what()); }
         if (!part.is_object()) throw SceneError(name + ": a scene part must be a JSON object");
         for (auto& [k, v] : part.items()) {
@@ -198,7 +224,7 @@ std::shared_ptr<Scene> ParseScene(const std::string& text, const std::string& fi
     scene->file = file;
     std::vector<Ref<GameObject>> built;
     try {
-        Json j = Json::parse(text);
+        Json j = ParseBounded(text);
         if (!j.is_object()) throw SceneError("the scene must be a JSON object");
         for (auto& [k, v] : j.items())
             if (k != "name" && k != "materials" && k != "templates" && k != "objects" && k != "include")

@@ -370,19 +370,20 @@ void World::processDestroys() {
 }
 
 void World::compact() {
+    // Finished routines leave their list every frame; that is not a change of components.
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& s) { return s->finished; }),
+                    routines_.end());
     if (!dirtyComponents_) return;
+    dirtyComponents_ = false;
+    const size_t before = components_.size();
     components_.erase(
         std::remove_if(components_.begin(), components_.end(), [](const Ref<Component>& c) { return c->destroyed(); }),
         components_.end());
-    ++componentsVersion_;
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& s) { return s->finished; }),
-                    routines_.end());
-    dirtyComponents_ = false;
+    if (components_.size() != before) ++componentsVersion_;
 }
 
 void World::Frame(double dt) {
     gCurrent = this;
-    inFrame_ = true;
     time.unscaledDeltaTime = float(dt);
     time.deltaTime = float(dt * time.timeScale);
     time.time += double(time.deltaTime);
@@ -421,9 +422,7 @@ void World::Frame(double dt) {
     ++tick_;
     resumeRoutines(true);
     // Finished routines are swept every frame; destroyed components when there were any.
-    if (!dirtyComponents_ && routines_.size() > 64) dirtyComponents_ = true;
     compact();
-    inFrame_ = false;
 }
 
 void World::Quit() { quitting_ = true; }

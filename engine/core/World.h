@@ -53,6 +53,12 @@ public:
     // the UI layer still gets them through rawInput.
     bool inputSuspended = false;
     int screenWidth = 720, screenHeight = 1280;
+    // The screen's edges that notches, rounded corners and system bars cover, in pixels
+    // (set by the front end; zero where the device reports none).
+    struct Insets {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        bool operator==(const Insets&) const = default;
+    } safeArea;
     int qualityLevel = 0;
     int qualityLevelCount = 1;
 
@@ -164,7 +170,6 @@ private:
     long componentsVersion_ = 0;
     bool dirtyComponents_ = false;
     bool quitting_ = false;
-    bool inFrame_ = false;
 };
 
 template <class T, class F>

@@ -96,6 +96,8 @@ bool FontAtlas::Load(const std::string& path, std::string* error) {
         if (b.cp <= kLast) glyphs_[size_t(b.cp - kFirst)] = g;
         else extra_.emplace_back(b.cp, g);
     }
+    // The symbol list above is in no particular order; lookups search it by code point.
+    std::sort(extra_.begin(), extra_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return true;
 }
 
@@ -103,7 +105,13 @@ const Glyph& FontAtlas::glyph(uint32_t c) const {
     if (c >= uint32_t(kFirst) && c <= uint32_t(kLast)) return glyphs_[size_t(c - kFirst)];
     auto it = std::lower_bound(extra_.begin(), extra_.end(), c, [](const auto& e, uint32_t v) { return e.first < v; });
     if (it != extra_.end() && it->first == c) return it->second;
-    return glyphs_[size_t('?' - kFirst)];
+    return glyphs_[size_t(kFallback - kFirst)];
+}
+
+bool FontAtlas::Has(uint32_t c) const {
+    if (c >= uint32_t(kFirst) && c <= uint32_t(kLast)) return true;  // every printable ASCII code is rendered
+    auto it = std::lower_bound(extra_.begin(), extra_.end(), c, [](const auto& e, uint32_t v) { return e.first < v; });
+    return it != extra_.end() && it->first == c;
 }
 
 uint32_t FontAtlas::NextCodepoint(std::string_view s, size_t& i) {

@@ -20,7 +20,11 @@ public:
     static constexpr int kFirst = 32, kLast = 126;
     // Reads the font file and renders the atlas; false with a message on failure.
     bool Load(const std::string& path, std::string* error);
+    static constexpr uint32_t kFallback = '?';
+    // The glyph for a code point; the fallback glyph when the atlas has none.
     const Glyph& glyph(uint32_t codepoint) const;
+    // Whether the atlas has its own glyph for the code point (no fallback).
+    bool Has(uint32_t codepoint) const;
     // Advance width of a line of UTF-8 text in atlas pixels.
     float Measure(std::string_view line) const;
     // Decodes the UTF-8 sequence at text[i], advancing i (bad bytes give U+FFFD).

@@ -45,13 +45,19 @@ void Resources::SetOverride(std::string prefix, std::string dir) {
 }
 void Resources::ClearOverrides() { State().overrides.clear(); }
 
-std::optional<std::string> Resources::PathOf(std::string_view name) {
+std::optional<std::string> Resources::LookupBase(std::string_view name) {
     if (!PlainName(name)) return std::nullopt;
     std::string base = State().root + "/" + std::string(name);
     for (auto& [prefix, dir] : State().overrides)
         if (name.starts_with(prefix)) base = dir + "/" + std::string(name.substr(prefix.size()));
+    return base;
+}
+
+std::optional<std::string> Resources::PathOf(std::string_view name) {
+    auto base = LookupBase(name);
+    if (!base) return std::nullopt;
     for (const char* ext : kExtensions) {
-        std::string p = base + ext;
+        std::string p = *base + ext;
         std::error_code ec;
         if (fs::is_regular_file(p, ec)) return p;
     }

@@ -27,6 +27,8 @@ public:
     static bool Exists(std::string_view name);
     // The file that backs a resource, if any (for diagnostics and tools).
     static std::optional<std::string> PathOf(std::string_view name);
+    // Where a resource is looked for: the path before its extension (for diagnostics).
+    static std::optional<std::string> LookupBase(std::string_view name);
 };
 
 // The application's data folder (save store, preferences, event log).

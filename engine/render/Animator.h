@@ -17,6 +17,10 @@ public:
     float motionBlend = -1;
     float motionPhase = 0;
 
+    // An entrance plays again each time its object is shown.
+    void OnEnable() override {
+        if (controller == "Entrance") motionPhase = 0;
+    }
     void SetBool(const std::string& name, bool v) { bools_[name] = v; }
     bool GetBool(const std::string& name) const;
     void SetTrigger(const std::string& name);

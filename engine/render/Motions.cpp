@@ -61,6 +61,10 @@ MotionUI AdvanceMotionUI(Animator& a, float dt) {
         float w = Blend(a, "Show", dt, 0.3f, false);
         m.hidden = w <= 0;
         m.slide = 1.3f * (1 - SmoothStep(w));
+    } else if (a.controller == "Entrance") {
+        a.motionPhase = std::min(1.0f, a.motionPhase + dt / 0.25f);
+        m.alpha = SmoothStep(a.motionPhase);
+        m.scale = 0.85f + 0.15f * EaseOutBack(a.motionPhase);
     } else if (a.controller == "Finger") {
         // A hint that swipes sideways and fades at the ends of each stroke.
         a.motionPhase = std::fmod(a.motionPhase + dt / 1.6f, 1.0f);

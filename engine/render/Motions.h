@@ -5,6 +5,7 @@
 //   "Window" bool "State": scales and fades in (true) or out (false)
 //   "Skip"   bool "Show": slides in from the right edge (true) or out (false)
 //   "Finger" a looping sideways swipe hint
+//   "Entrance" each time the object is shown: grows from 85 % and fades in over 0.25 s
 // Windows and the skip button start hidden until their bool is set.
 #include "engine/core/Math.h"
 

@@ -34,21 +34,48 @@ Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, flo
 Vec3 VirtualCamera::FramingPosition(const Bounds& box, const Camera& cam) const {
     const Quat rot = gameObject().rotation();
     const Quat inv = rot.inverse();
-    const float tanV = std::tan(cam.fieldOfView * 0.5f * kDeg2Rad);
-    const float tanH = tanV * cam.aspect();
+    const float tan[2] = {std::tan(cam.fieldOfView * 0.5f * kDeg2Rad) * cam.aspect(),
+                          std::tan(cam.fieldOfView * 0.5f * kDeg2Rad)};
+    // The view rectangle in normalised device coordinates, per axis; a degenerate one is the screen.
+    float lo[2] = {2 * viewMin.x - 1, 2 * viewMin.y - 1}, hi[2] = {2 * viewMax.x - 1, 2 * viewMax.y - 1};
+    for (int a = 0; a < 2; ++a)
+        if (!(hi[a] - lo[a] > 0.01f) || lo[a] < -1 || hi[a] > 1) lo[a] = -1, hi[a] = 1;
     const Vec3 m{margin, margin, margin};
-    const Vec3 lo = box.min - m, hi = box.max + m, c = box.center();
-    // With the camera at c - forward * d, a corner at local offset q sits at depth q.z + d;
-    // it is inside the view when |q.x| <= (q.z + d) tanH and |q.y| <= (q.z + d) tanV.
-    float d = 0;
+    const Vec3 bmin = box.min - m, bmax = box.max + m + Vec3{0, std::max(0.0f, raise), 0};
+    const Vec3 c = (bmin + bmax) * 0.5f;
+    Vec3 q[8];
+    float dMin = 0;
     for (int i = 0; i < 8; ++i) {
-        Vec3 corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
-        Vec3 q = inv * (corner - c);
-        d = std::max(d, std::fabs(q.x) / tanH - q.z);
-        d = std::max(d, std::fabs(q.y) / tanV - q.z);
-        d = std::max(d, cam.nearClip - q.z);
+        q[i] = inv * (Vec3{(i & 1) ? bmax.x : bmin.x, (i & 2) ? bmax.y : bmin.y, (i & 4) ? bmax.z : bmin.z} - c);
+        dMin = std::max(dMin, cam.nearClip - q[i].z);
     }
-    return c - (rot * Vec3{0, 0, 1}) * d;
+    // The camera sits at c + rot * (s.x, s.y, -d). A corner q is in view on an axis when
+    // lo (q.z + d) tan <= q.axis - s.axis <= hi (q.z + d) tan; an offset s fits all corners
+    // when the largest lower bound stays under the smallest upper one. That gap widens as
+    // d grows, so the closest distance is found by bisection and s is the gap's middle.
+    auto offsets = [&](float d, float out[2]) {
+        bool fits = true;
+        for (int a = 0; a < 2; ++a) {
+            float from = -1e30f, to = 1e30f;
+            for (const Vec3& p : q) {
+                float v = a == 0 ? p.x : p.y, depth = (p.z + d) * tan[a];
+                from = std::max(from, v - hi[a] * depth);
+                to = std::min(to, v - lo[a] * depth);
+            }
+            fits = fits && from <= to;
+            out[a] = (from + to) * 0.5f;
+        }
+        return fits;
+    };
+    float s[2] = {0, 0};
+    float near = dMin, far = std::max(1.0f, dMin * 2);
+    while (!offsets(far, s) && far < 1e6f) far *= 2;
+    for (int i = 0; i < 40 && far - near > 1e-5f * far; ++i) {
+        float mid = (near + far) * 0.5f;
+        (offsets(mid, s) ? far : near) = mid;
+    }
+    offsets(far, s);
+    return c + rot * Vec3{s[0], s[1], -far};
 }
 
 void VirtualCamera::LateUpdate() {
@@ -72,7 +99,10 @@ void VirtualCamera::Reflect(TypeBuilder<VirtualCamera>& t) {
     t.field("follow", &VirtualCamera::follow)
         .field("camera", &VirtualCamera::camera)
         .field("margin", &VirtualCamera::margin)
-        .field("damping", &VirtualCamera::damping);
+        .field("damping", &VirtualCamera::damping)
+        .field("viewMin", &VirtualCamera::viewMin)
+        .field("viewMax", &VirtualCamera::viewMax)
+        .field("raise", &VirtualCamera::raise);
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
 // A camera rig that keeps a target group's box in view. The rig's own rotation is the
 // viewing angle; each LateUpdate it places the camera's object on the line through the
-// box centre at the distance where the box (plus a margin) fits the screen both ways.
+// box centre at the distance where the box (plus a margin) fits the view rectangle both ways
+// (the whole screen by default; the part the interface leaves free when it is set).
 #include <limits>
 
 #include "engine/core/Object.h"
@@ -24,6 +25,9 @@ public:
     Ref<Camera> camera;    // the camera whose object is placed; the main camera when unset
     float margin = 0.5f;   // world units kept clear around the box on every side
     float damping = 0.4f;  // smoothing time in seconds; 0 jumps straight to the framing
+    // The screen rectangle the box is framed in, fractions of the screen from the bottom left.
+    Vec2 viewMin{0, 0}, viewMax{1, 1};
+    float raise = 0;  // world units the box is extended upward (figures standing on a flat group)
     Vec3 velocity{};
 
     void LateUpdate() override;

@@ -2,8 +2,15 @@
 // One SQLite file owned by a store (save store, preferences): opening with durable
 // settings, damage detection, keeping a damaged file aside, and small statement helpers.
 // Nothing here throws; failures are logged with the file path and SQLite's message.
+//
+// Damage (a file that is not a sound store of ours: bad header, corrupt pages, another
+// program's database, a newer version, our tables with other columns) sets the file
+// aside. A sound file that cannot be written (read-only folder, full disk, a log that
+// cannot be created) is opened read-only instead: its values are read, nothing on disk
+// changes, and every write tries the read-write open again.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +40,8 @@ public:
 
     const std::string& Path() const { return path_; }
     bool HasFile() const;
+    // True while the file is open for reading only because it cannot be written.
+    bool ReadOnly() const { return db_ && readOnly_; }
 
     class Statement;
     using Body = std::function<bool(Database&)>;
@@ -55,15 +64,23 @@ public:
 
 private:
     bool Open(bool create);
+    bool OpenReadOnly(const std::string& whyNotWritable);
+    std::optional<std::string> Check(bool* tablesMissing);
     std::optional<std::string> CheckAndPrepare();
     bool Exec(std::string_view sql, std::string_view context);
     void Close();
+    std::vector<std::string> LogFilesPresent() const;
+    void RemoveNewLogFiles();
 
     std::string path_;
     DatabaseSchema schema_;
     sqlite3* db_ = nullptr;
     int asideCount_ = 0;
-    bool damaged_ = false;  // set when the open file was found damaged; closed and kept aside
+    bool damaged_ = false;             // set when the open file was found damaged; closed and kept aside
+    bool readOnly_ = false;            // open for reading only: the file is sound but cannot be written
+    int64_t appId_ = 0, version_ = 0;  // as the open file holds them
+    std::map<std::string, std::vector<std::string>> shapes_;  // our tables' columns, from createSql
+    std::vector<std::string> logFilesBefore_;                 // -wal/-shm beside the file before it was opened
 };
 
 // A prepared statement with its bindings; steps report SQLite's result through the owner.

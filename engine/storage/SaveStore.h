@@ -6,7 +6,9 @@
 // Damage never stops the game: a damaged file is renamed to save.db.damaged-<time>
 // (with its -wal/-shm) and a fresh store is created by the next save; a record that
 // cannot be read is moved to the table damaged_values (raw bytes, reason, time) and
-// loads as absent. A value of another type than the one asked for is logged and loads
+// loads as absent. A sound file that cannot be written (read-only folder or file, full
+// disk, a log that cannot be made) is read as it stands: saves fail with a warning that
+// says why, change nothing on disk, and are tried again. A value of another type than the one asked for is logged and loads
 // as absent but stays in place, since it is intact for the right reader. Everything
 // is logged through engine::Log with the file and the reason; nothing throws.
 #include <map>

@@ -9,18 +9,25 @@
 #include <cstdlib>
 
 // The page's localStorage; every call is guarded because a browser may refuse it.
-// ll_storage_get returns a malloc'd copy (the caller frees it) or 0 when absent.
+// ll_storage_get returns a malloc'd copy (the caller frees it) or 0 when absent; when the
+// read throws it sets *failed and returns the error's text instead.
 // The formatter would split JavaScript's === and !==, so it keeps off these blocks.
 // clang-format off
-EM_JS(char*, ll_storage_get, (const char* key), {
-    try {
-        var v = window.localStorage.getItem(UTF8ToString(key));
-        if (v === null) return 0;
+EM_JS(char*, ll_storage_get, (const char* key, int* failed), {
+    var copy = function(v) {
         var n = lengthBytesUTF8(v) + 1;
         var p = _malloc(n);
         stringToUTF8(v, p, n);
         return p;
-    } catch (e) { return 0; }
+    };
+    try {
+        var v = window.localStorage.getItem(UTF8ToString(key));
+        if (v === null) return 0;
+        return copy(v);
+    } catch (e) {
+        HEAP32[failed >> 2] = 1;
+        return copy(String(e));
+    }
 });
 EM_JS(int, ll_storage_set, (const char* key, const char* value), {
     try {
@@ -61,7 +68,14 @@ std::map<std::string, std::string>& LocalArea() {
 
 std::optional<std::string> RawGet(const std::string& key) {
 #ifdef __EMSCRIPTEN__
-    char* v = ll_storage_get(key.c_str());
+    int failed = 0;
+    char* v = ll_storage_get(key.c_str(), &failed);
+    if (failed) {
+        std::string why = v ? v : "";
+        std::free(v);
+        Log::Warning("browser storage: cannot read \"" + key + "\" (" + why + "); treated as absent");
+        return std::nullopt;
+    }
     if (!v) return std::nullopt;
     std::string text(v);
     std::free(v);

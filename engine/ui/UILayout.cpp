@@ -17,6 +17,36 @@ UIBox LayoutRect(const UIBox& p, const UIRect& r, float s) {
     return b;
 }
 
+UIBox CanvasBox(const World& w, const Canvas& c) {
+    UIBox b{0, 0, float(w.screenWidth), float(w.screenHeight)};
+    if (c.inSafeArea) {
+        const auto& s = w.safeArea;
+        b = {b.x0 + std::max(0.0f, s.left), b.y0 + std::max(0.0f, s.bottom), b.x1 - std::max(0.0f, s.right),
+             b.y1 - std::max(0.0f, s.top)};
+        if (b.x1 <= b.x0 || b.y1 <= b.y0) b = {0, 0, float(w.screenWidth), float(w.screenHeight)};
+    }
+    return b;
+}
+
+std::optional<UIBox> LayoutBoxOf(const World& w, const GameObject& go) {
+    // The chain from the outermost enabled canvas down to the object.
+    const GameObject* chain[32];
+    int n = 0;
+    const Canvas* root = nullptr;
+    int rootAt = -1;
+    for (const GameObject* g = &go; g && n < 32; g = g->parent()) {
+        chain[n] = g;
+        if (auto c = g->GetComponent<Canvas>(); c && c->enabled()) root = c.get(), rootAt = n;
+        ++n;
+    }
+    if (!root) return std::nullopt;
+    const float scale = root->ScaleFactor(w.screenWidth, w.screenHeight);
+    UIBox b = CanvasBox(w, *root);
+    for (int i = rootAt - 1; i >= 0; --i)
+        if (auto r = chain[i]->GetComponent<UIRect>()) b = LayoutRect(b, *r, scale);
+    return b;
+}
+
 bool UIWalker::applyMotion(GameObject& go, UIVisit& v, float dt, bool forInput) {
     auto scaleAbout = [&v](Vec2 c, float f) {
         // New mapping: q = (p*k + o - c') * f + c', with c' the mapped centre.

@@ -3,6 +3,7 @@
 // each UIRect places its object inside the parent's rectangle. Shared by the UI drawing
 // and the UI input so that what is drawn is what can be tapped.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -23,6 +24,11 @@ struct UIBox {
 
 // The child's rectangle inside its parent's; `scale` is the canvas scale factor.
 UIBox LayoutRect(const UIBox& parent, const UIRect& r, float scale);
+// The rectangle a root canvas lays its children out in: the screen, or its safe area.
+UIBox CanvasBox(const World& w, const Canvas& c);
+// The layout rectangle of a UI object (before animated motions), from its root canvas down;
+// nothing when it is not under a canvas.
+std::optional<UIBox> LayoutBoxOf(const World& w, const GameObject& go);
 
 // One visited UI object: its layout box, and the screen mapping p * k + offset and the
 // opacity inherited from animated ancestors (windows, pressed buttons).
@@ -56,7 +62,7 @@ public:
             UIVisit v;
             v.go = &c->gameObject();
             v.scale = c->ScaleFactor(w.screenWidth, w.screenHeight);
-            v.box = {0, 0, float(w.screenWidth), float(w.screenHeight)};
+            v.box = CanvasBox(w, *c);
             visit(*v.go, v, dt, forInput, fn, true);
         }
     }

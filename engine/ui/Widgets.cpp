@@ -14,11 +14,16 @@ void UIRect::Reflect(TypeBuilder<UIRect>& t) {
 
 float Canvas::ScaleFactor(int w, int h) const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
-    return std::min(float(w) / referenceResolution.x, float(h) / referenceResolution.y);
+    float fit = std::min(float(w) / referenceResolution.x, float(h) / referenceResolution.y);
+    if (shortSideUnits > 0) fit = std::max(fit, float(std::min(w, h)) / shortSideUnits);
+    return fit;
 }
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
-    t.field("referenceResolution", &Canvas::referenceResolution).field("sortingOrder", &Canvas::sortingOrder);
+    t.field("referenceResolution", &Canvas::referenceResolution)
+        .field("shortSideUnits", &Canvas::shortSideUnits)
+        .field("inSafeArea", &Canvas::inSafeArea)
+        .field("sortingOrder", &Canvas::sortingOrder);
 }
 
 void Image::Reflect(TypeBuilder<Image>& t) {

@@ -17,10 +17,14 @@ public:
 };
 
 // The root of a UI tree: sizes are in canvas units of a reference resolution and scale
-// with the screen (matching the smaller of width and height ratios).
+// with the screen (matching the smaller of width and height ratios). With shortSideUnits set,
+// the screen's short side never spans more canvas units than that, so controls keep their
+// size on a phone turned sideways.
 class Canvas : public Component {
 public:
     Vec2 referenceResolution{720, 1280};
+    float shortSideUnits = 0;
+    bool inSafeArea = false;  // lays its children out inside the world's safe area
     int sortingOrder = 0;
     float ScaleFactor(int screenW, int screenH) const;
     static void Reflect(TypeBuilder<Canvas>& t);

@@ -49,6 +49,13 @@ std::string LevelProblem(const LevelData& level) {
     if (!level.levelLayout) return "it has no grid";
     const CellGrid& g = *level.levelLayout;
     if (g.width() < 1 || g.height() < 1) return "its grid is empty";
+    // A bound on the board bounds the memory and time of a load; phone boards are at most 7 x 10.
+    if (g.width() > GameManager::maxBoardSide || g.height() > GameManager::maxBoardSide)
+        return "its grid is " + std::to_string(g.width()) + " x " + std::to_string(g.height()) + ", more than " +
+            std::to_string(GameManager::maxBoardSide) + " cells on a side";
+    if (int64_t(g.width()) * g.height() > GameManager::maxBoardCells)
+        return "its grid has " + std::to_string(int64_t(g.width()) * g.height()) + " cells, more than " +
+            std::to_string(GameManager::maxBoardCells);
     for (auto& c : g.elements())
         if (c && c->myType == CellType::Player) return {};
     return "it has no Player cell";
@@ -72,8 +79,6 @@ void GameManager::Awake() {
         Log::Info("GM Instance Set");
     }
 }
-
-void GameManager::OnDestroy() {}
 
 void GameManager::Start() {
     SetPlayerData();
@@ -168,6 +173,9 @@ void GameManager::BuildBoard(std::optional<LevelData> level, int levelNum, const
             switch (cell->myType) {
                 case CellType::None:
                 case CellType::Wall:
+                    // Present until the frame ends: a blocker meanwhile, so a move read in
+                    // this frame cannot start into it.
+                    block->isBlocker = true;
                     Destroy(tile);
                     break;
                 case CellType::PushableUnlit:
@@ -413,6 +421,18 @@ void GameManager::RandomizeColors(const ColorPalette& col) {
     }
     if (levelCompleteStaticText && levelCompleteStaticText->fontMaterial)
         levelCompleteStaticText->fontMaterial->SetColor("_GlowColor", col.completedGlowCol);
+}
+
+bool GameManager::UsePalette(int index) {
+    if (index < 0 || index >= int(colorPalette.size())) return false;
+    RandomizeColors(colorPalette[size_t(index)]);
+    return true;
+}
+
+int GameManager::paletteIndex() const {
+    for (size_t i = 0; i < colorPalette.size(); ++i)
+        if (colorPalette[i] == chosenPalette) return int(i);
+    return -1;
 }
 
 // ---- saved values -----------------------------------------------------------------------

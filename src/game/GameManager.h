@@ -27,6 +27,9 @@ class GameManager : public engine::Component {
 public:
     // The first manager created; absent before that (and once it is destroyed).
     static engine::Ref<GameManager> Instance;
+    // The largest board the builder makes: every cell becomes a tile object.
+    static constexpr int maxBoardSide = 64;
+    static constexpr int maxBoardCells = 4096;
     // The tiles of the board in build order, including None and Wall entries.
     static std::vector<engine::Ref<Block>> currentLevelBlocks;
     static engine::Event OnGameStart;
@@ -83,7 +86,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     // Level loading and navigation.
     static engine::Ref<Block> GetBlock(engine::Vec2 pos);
@@ -101,6 +103,12 @@ public:
 
     // Progress and completion.
     void UpdateProgressBar();
+
+    // Colours the board and the screens with the scene's palette number `index` (the runner's
+    // screenshots of each palette); false when there is none.
+    bool UsePalette(int index);
+    // The number of the palette in use in the scene's list, -1 if none.
+    int paletteIndex() const;
 
     // Saved values.
     void SavePlayerData();
@@ -123,9 +131,9 @@ public:
     // Called by the player piece when a move begins: the first move on each board raises
     // OnGameStart, which brings the board's moving figures to life.
     void NotifyMoveStarted();
-
-    // What the runner's dump shows of the completion flow.
+    // The completion sequence is running (from the last move until the next board is up).
     bool levelCompleteRunning() const { return levelCompleteRuns_ > 0; }
+
     static void ResetStatics();
     static void Reflect(engine::TypeBuilder<GameManager>& t);
 

@@ -98,7 +98,7 @@ void PlayManager::Update() {
     if (in.keyDown(Key::R)) Restart();
     if (in.keyDown(Key::H)) Hint();
     // The overlay follows the level-complete card; the HUD gives way to the title (until the
-    // first touch), every card and every window.
+    // first touch, it stands where the buttons are), every card and every window.
     auto& gm = GameManager::Instance;
     if (!Present(gm)) return;
     auto on = [](const Ref<GameObject>& go) { return go && go->activeInHierarchy(); };
@@ -377,8 +377,11 @@ void PlayManager::PlaceHintArrow() {
     }
     const Vec3 px = cam->WorldToScreenPoint(at);
     const float k = hintCanvas ? hintCanvas->ScaleFactor(world().screenWidth, world().screenHeight) : 1.0f;
+    // A canvas laid out in the safe area has its origin at the safe area's bottom left.
+    const bool safe = hintCanvas && hintCanvas->inSafeArea;
+    const Vec2 origin = safe ? Vec2{world().safeArea.left, world().safeArea.bottom} : Vec2{0, 0};
     rect->anchorMin = rect->anchorMax = {0, 0};
-    rect->anchoredPosition = {px.x / k, px.y / k};
+    rect->anchoredPosition = {(px.x - origin.x) / k, (px.y - origin.y) / k};
 }
 
 std::string PlayManager::hintText() const {

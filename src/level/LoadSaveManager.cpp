@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
+#include "rules/EscapeText.h"
 #include "rules/Nrbf.h"
 
 namespace lamplight {
@@ -15,9 +16,23 @@ std::string LevelFileBase(int32_t levelNum) {
 
 enum class Read { Ok, NoResource, NotALevel, Malformed };
 
+// Why a level resource gave no level, with the file it was read from (or looked for).
+std::string WhyNoLevel(const std::string& name, Read r, const std::string& detail) {
+    const auto path = engine::Resources::PathOf(name);
+    if (r == Read::NoResource) {
+        const auto base = engine::Resources::LookupBase(name);
+        return (base ? *base + ".bytes" : name) + " is missing";
+    }
+    const std::string file = path ? *path : name;
+    if (r == Read::NotALevel) return file + " is not a level (its root object is a " + detail + ")";
+    return file + " is damaged (" + detail + ")";
+}
+
 // Steps shared by both reads: resource lookup and its log lines, then the decode.
 // fileTest, when set, is the level file whose presence is reported (diagnostic only).
-Read ReadResource(const std::string& name, const std::string* fileTest, std::optional<LevelData>& out) {
+// *detail gets the decoder's reason when the bytes give no level.
+Read ReadResource(const std::string& name, const std::string* fileTest, std::optional<LevelData>& out,
+                  std::string* detail = nullptr) {
     std::optional<engine::Bytes> bytes = engine::Resources::Load(name);
     engine::Log::Info(bytes ? "Text Asset found... so file is in resources"
                             : "Text asset is not found... no file found");
@@ -26,6 +41,7 @@ Read ReadResource(const std::string& name, const std::string* fileTest, std::opt
     if (!bytes) return Read::NoResource;
     engine::Log::Info("Deserialized it !");
     NrbfReadResult r = ReadLevelNrbf(*bytes);
+    if (detail) *detail = r.message;
     if (r.outcome == NrbfOutcome::Malformed) return Read::Malformed;
     engine::Log::Info("Deserializing Level");
     if (r.outcome == NrbfOutcome::NotALevel) return Read::NotALevel;
@@ -44,9 +60,14 @@ std::optional<LevelData> LoadSaveManager::LoadLevel(int32_t levelNum) {
     const std::string n = std::to_string(levelNum);
     const std::string file = LevelFileBase(levelNum) + ".bytes";
     std::optional<LevelData> level;
-    Read r = ReadResource("Levels/Level" + n, &file, level);
+    std::string detail;
+    const std::string name = "Levels/Level" + n;
+    Read r = ReadResource(name, &file, level, &detail);
     if (r == Read::NoResource || r == Read::Malformed)
         engine::Log::Warning("No Level Found : " + LevelFileBase(levelNum));
+    // The line above names the data folder's copy; this one says what was read and why
+    // it gave no level.
+    if (r != Read::Ok) engine::Log::Info("Level " + n + ": " + EscapeText(WhyNoLevel(name, r, detail)));
     return level;
 }
 

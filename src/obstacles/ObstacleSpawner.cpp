@@ -1,5 +1,7 @@
 #include "obstacles/ObstacleSpawner.h"
 
+#include <algorithm>
+
 #include "board/Block.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -24,6 +26,47 @@ std::string CellName(GridCell c) {
     return s;
 }
 Vec2 ToVec(GridCell c) { return {float(c.x), float(c.y)}; }
+
+// Why a companion cannot belong to a w x h board, or empty. A cell off the board is only
+// skipped with a warning when placed; one further out than the largest board reaches, a
+// reach past the board's larger side (its square's cost grows with the square), or more
+// entries than the board has cells mean the file is damaged.
+std::string ExtrasProblem(const LevelExtras& e, int w, int h) {
+    const int side = std::max(w, h);
+    const int64_t far = GameManager::maxBoardSide;
+    const size_t cells = size_t(w) * size_t(h);
+    const std::string board = std::to_string(w) + " x " + std::to_string(h) + " board";
+    const auto farOut = [&](GridCell c) { return c.x < -far || c.x >= w + far || c.y < -far || c.y >= h + far; };
+    const auto tooMany = [&](const char* what, size_t n) {
+        return std::string(what) + " has " + std::to_string(n) + " entries, more than the " + board + " has cells";
+    };
+    if (e.transformers.size() > cells) return tooMany("transformers", e.transformers.size());
+    if (e.walkers.size() > cells) return tooMany("walkers", e.walkers.size());
+    if (e.passengers.size() > cells) return tooMany("passengers", e.passengers.size());
+    if (e.patrols.size() > cells) return tooMany("patrols", e.patrols.size());
+    for (size_t i = 0; i < e.transformers.size(); ++i) {
+        const TransformerPlacement& t = e.transformers[i];
+        const std::string where = "transformers[" + std::to_string(i) + "]";
+        if (t.reach > side)
+            return where + ".reach " + std::to_string(t.reach) + " is beyond the " + board + "'s larger side";
+        if (farOut({t.x, t.y})) return where + " " + CellName({t.x, t.y}) + " lies far outside the " + board;
+    }
+    const auto checkCells = [&](const char* what, const std::vector<GridCell>& list) -> std::string {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (farOut(list[i]))
+                return std::string(what) + "[" + std::to_string(i) + "] " + CellName(list[i]) +
+                    " lies far outside the " + board;
+        return {};
+    };
+    if (auto p = checkCells("walkers", e.walkers); !p.empty()) return p;
+    if (auto p = checkCells("passengers", e.passengers); !p.empty()) return p;
+    for (size_t i = 0; i < e.patrols.size(); ++i) {
+        const std::string what = "patrols[" + std::to_string(i) + "]";
+        if (e.patrols[i].size() > cells) return tooMany(what.c_str(), e.patrols[i].size());
+        if (auto p = checkCells(what.c_str(), e.patrols[i]); !p.empty()) return p;
+    }
+    return {};
+}
 }  // namespace
 
 std::optional<LevelExtras> ObstacleSpawner::LoadLevelExtras(int levelNum, std::string* error) {
@@ -81,6 +124,14 @@ void ObstacleSpawner::Spawn() {
     if (!extras) {
         if (!error.empty()) Log::Warning("Level extras not placed: " + error);
         return;
+    }
+    if (const auto& level = gm->currentLevel(); level && level->levelLayout) {
+        const CellGrid& grid = *level->levelLayout;
+        if (std::string problem = ExtrasProblem(*extras, grid.width(), grid.height()); !problem.empty()) {
+            Log::Warning("Level extras not placed: Levels/Level" + std::to_string(gm->currentLevelNum) +
+                         "-extras: " + problem);
+            return;
+        }
     }
 
     for (const TransformerPlacement& t : extras->transformers) {

@@ -89,8 +89,6 @@ void BloomRegistry::Unsubscribe(const void* owner) {
     });
 }
 
-bool BloomRegistry::hasSubscribers() const { return !_handlers.load()->empty(); }
-
 void BloomRegistry::Raise() {
     HandlerList snapshot = _handlers.load();
     for (auto& h : *snapshot)

@@ -31,7 +31,6 @@ public:
     // Handlers are told apart by their owner (one handler per owner).
     void Subscribe(const void* owner, OnGlowObjectsChanged handler);
     void Unsubscribe(const void* owner);
-    bool hasSubscribers() const;
 
     void OnDestroy() override;
     static void OnApplicationQuit();

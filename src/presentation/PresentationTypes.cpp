@@ -5,9 +5,11 @@
 #include "presentation/CameraController.h"
 #include "presentation/Floater.h"
 #include "presentation/GroupCameraController.h"
+#include "presentation/LevelCountText.h"
 #include "presentation/LevelSelect.h"
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
+#include "presentation/ScreenLayout.h"
 
 namespace lamplight {
 
@@ -16,6 +18,8 @@ void RegisterPresentationTypes() {
     r.Register<GroupCameraController>("GroupCameraController");
     r.Register<CameraController>("CameraController");
     r.Register<Floater>("Floater");
+    r.Register<LevelCountText>("LevelCountText");
+    r.Register<ScreenLayout>("ScreenLayout");
     r.Register<Rotate>("Rotate");
     r.Register<RotateR>("RotateR");
     r.Register<LevelSelect>("LevelSelect");

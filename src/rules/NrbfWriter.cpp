@@ -41,10 +41,12 @@ public:
     }
 
 private:
+    // The buffer starts at the expected size, so growing it is the rare case.
     uint8_t* Room(size_t k) {
-        if (out_.size() - n_ < k) out_.resize(std::max(2 * out_.size(), n_ + k));
+        if (out_.size() - n_ < k) Grow(k);
         return out_.data() + n_;
     }
+    [[gnu::noinline]] void Grow(size_t k) { out_.resize(std::max(2 * out_.size(), n_ + k)); }
     std::vector<uint8_t> out_;
     size_t n_ = 0;
 };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "services/Signal.h"
+#include "engine/core/Event.h"
 
 namespace lamplight {
 
@@ -24,12 +24,12 @@ enum class BannerSize { Standard };
 enum class BannerPosition { Top, Bottom };
 
 struct AdSdkEvents {
-    Signal<> interstitialClosed;
-    Signal<bool> rewardedAvailabilityChanged;
-    Signal<AdPlacement> rewarded;
-    Signal<AdError> rewardedShowFailed;
-    Signal<> bannerLoaded;
-    Signal<AdError> bannerLoadFailed;
+    engine::Signal<> interstitialClosed;
+    engine::Signal<bool> rewardedAvailabilityChanged;
+    engine::Signal<AdPlacement> rewarded;
+    engine::Signal<AdError> rewardedShowFailed;
+    engine::Signal<> bannerLoaded;
+    engine::Signal<AdError> bannerLoadFailed;
 };
 
 class AdSdk {

@@ -131,6 +131,55 @@ TEST_F(EngineTest, FrameRunsCallbacksInContractOrder) {
         (std::vector<std::string>{"a.Update", "co.afterNextFrame", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
 }
 
+// Rendering comes after destructions and the scene load and before end-of-frame routines,
+// so a frame draws what survived it and a routine waiting for the frame's end sees it drawn.
+TEST_F(EngineTest, RenderingRunsAfterDestructionsAndBeforeEndOfFrameRoutines) {
+    World w;
+    w.render = [](World&) { Note("render"); };
+    auto a = Make(w, "a");
+    auto b = Make(w, "b");
+    w.Frame(kDt);
+    a->StartRoutine(NextFrameThenEnd("co"));
+    Destroy(b->gameObjectRef());
+    events.clear();
+    w.Frame(kDt);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"a.Update", "b.Update", "co.afterNextFrame", "a.LateUpdate", "b.LateUpdate",
+                                        "b.OnDisable", "b.OnDestroy", "render", "co.afterEndOfFrame"}));
+}
+
+// A cache of found components is searched again only when the list of components changed:
+// routines starting and finishing (more than 64 of them too) change nothing.
+TEST_F(EngineTest, ComponentsVersionChangesOnlyWithTheComponentList) {
+    World w;
+    auto a = Make(w, "a");
+    w.Frame(kDt);
+    std::vector<int> steps(100, 0);
+    for (int& s : steps) a->StartRoutine(CountForever(s));
+    int afterFlag = 0;
+    bool flag = false;
+    for (int i = 0; i < 70; ++i) a->StartRoutine(AfterFlag(flag, afterFlag));
+    const long start = w.componentsVersion();
+    for (int i = 0; i < 5; ++i) w.Frame(kDt);
+    flag = true;  // 70 routines finish
+    for (int i = 0; i < 5; ++i) w.Frame(kDt);
+    EXPECT_EQ(afterFlag, 70);
+    EXPECT_EQ(steps.front(), 11);
+    EXPECT_EQ(w.componentsVersion(), start) << "routines are not components";
+
+    auto b = Make(w, "b");
+    const long joined = w.componentsVersion();
+    EXPECT_NE(joined, start) << "a component joined";
+    w.Frame(kDt);
+    EXPECT_EQ(w.componentsVersion(), joined);
+    Destroy(b->gameObjectRef());
+    w.Frame(kDt);
+    const long left = w.componentsVersion();
+    EXPECT_NE(left, joined) << "a destroyed component left the list";
+    w.Frame(kDt);
+    EXPECT_EQ(w.componentsVersion(), left);
+}
+
 TEST_F(EngineTest, EndOfFrameResumesAfterDestructionsOncePerFrame) {
     World w;
     auto a = Make(w, "a");

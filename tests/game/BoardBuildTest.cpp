@@ -69,6 +69,19 @@ TEST_F(GameTest, GetBlockFindsWallsOnlyDuringTheirFrameAndNothingElsewhere) {
     EXPECT_TRUE(Present(GameManager::GetBlock({1, 0})));
 }
 
+TEST_F(GameTest, AKeyInTheFrameThatBuildsTheBoardCannotEnterARemovedTile) {
+    WriteLevel(1, "P#.o\n");  // a wall right of the player
+    StartSession();
+    world().inputQueue.key(engine::Key::Right);
+    Frames(1);  // builds the board and reads the key
+    Frames(10);
+    EXPECT_FALSE(player().midMove);
+    EXPECT_EQ(player().myPos, (Vec2{0, 0}));
+    EXPECT_EQ(player().gameObject().position(),
+              (GameManager::GetBlock({0, 0})->gameObject().position() + Vec3{0, 0.5f, 0}))
+        << "the ball stays on its tile";
+}
+
 TEST_F(GameTest, MissingOrBrokenLevelsShowTheMoreLevelsScreen) {
     WriteLevel(1, "P.o\n");
     WriteLevel(2, "..o\n");  // no Player cell: refused like a missing level
@@ -107,6 +120,36 @@ TEST_F(GameTest, RecordsWithoutAGridOrWithAnEmptyGridAreRefusedLikeMissingOnes) 
     gm().LoadLevel(3);
     EXPECT_TRUE(engine::Log::Contains("Level 3 cannot be built: its grid is empty"));
     EXPECT_TRUE(gm().moreLevelsComingSoonScreen->activeSelf());
+}
+
+// A board of w x h cells: the player bottom left, a lamp top right.
+std::string BoardText(int w, int h) {
+    std::string text;
+    for (int y = 0; y < h; ++y) {
+        std::string row(size_t(w), '.');
+        if (y == 0) row.back() = 'o';
+        if (y == h - 1) row.front() = 'P';
+        text += row + "\n";
+    }
+    return text;
+}
+
+TEST_F(GameTest, BoardsUpToTheSizeLimitAreBuiltAndLargerOnesRefused) {
+    WriteLevel(1, BoardText(64, 64));
+    WriteLevel(2, BoardText(65, 2));
+    WriteLevel(3, BoardText(2, 65));
+    WriteLevel(4, BoardText(64, 1));
+    Boot();
+    EXPECT_EQ(GameManager::currentLevelBlocks.size(), 4096u);
+    EXPECT_FALSE(gm().moreLevelsComingSoonScreen->activeSelf());
+    gm().LoadLevel(2);
+    EXPECT_TRUE(engine::Log::Contains("Level 2 cannot be built: its grid is 65 x 2, more than 64 cells on a side"));
+    EXPECT_TRUE(GameManager::currentLevelBlocks.empty());
+    EXPECT_TRUE(gm().moreLevelsComingSoonScreen->activeSelf());
+    gm().LoadLevel(3);
+    EXPECT_TRUE(engine::Log::Contains("Level 3 cannot be built: its grid is 2 x 65, more than 64 cells on a side"));
+    gm().LoadLevel(4);
+    EXPECT_EQ(GameManager::currentLevelBlocks.size(), 64u);
 }
 
 TEST_F(GameTest, AnEmptyPaletteListKeepsTheCurrentColours) {

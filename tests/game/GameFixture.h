@@ -54,6 +54,11 @@ protected:
 
     // Starts the main scene (shipped levels when useShippedLevels) and runs its first frame.
     void Boot(bool useShippedLevels = false) {
+        StartSession(useShippedLevels);
+        Frames(1);
+    }
+    // Starts the main scene without running a frame (to queue input for the first one).
+    void StartSession(bool useShippedLevels = false) {
         app::AppOptions o;
         o.headless = true;
         o.debugKeys = true;
@@ -66,7 +71,6 @@ protected:
         std::string err;
         ASSERT_TRUE(session_->Boot(&err)) << err;
         engine::Log::SetSink(nullptr);
-        Frames(1);
     }
     void Restart() {
         session_->Restart();

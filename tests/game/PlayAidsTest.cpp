@@ -37,10 +37,10 @@ protected:
     }
 
     // The board's state as the runner dumps it, without what moves on by itself (clocks,
-    // the event log, advert countdowns, the haptics counter).
+    // the event log, advert countdowns, the haptics counter, the camera's easing).
     json BoardDump() {
         json d = json::parse(app::DumpState(world(), session_->ads()));
-        for (const char* k : {"frame", "time", "realtime", "events", "ads"}) d.erase(k);
+        for (const char* k : {"frame", "time", "realtime", "events", "ads", "layout"}) d.erase(k);
         d["player"].erase("haptics");
         d["screens"].erase("start");  // the title goes at the first touch
         return d;
@@ -117,7 +117,8 @@ TEST_F(PlayAidsTest, UndoStepsBackToTheStartOfTheLevelExactly) {
         WritePar(1, 5);
         if (!c.transformers.empty()) WriteExtras(1, LevelExtras{c.transformers, {}, {}, {}});
         Boot();
-        Seconds(1);
+        Press();       // the title goes, and the board takes the room it left
+        Seconds(2.5);  // the banner is up
         const json start = BoardDump();
         EXPECT_EQ(start["moves"], 0);
         EXPECT_EQ(start["undoAvailable"], false);
@@ -351,7 +352,10 @@ TEST_F(PlayAidsTest, LevelSelectReplaysEarlierLevelsWithoutMovingTheResumePoint)
     engine::SaveStore::Default().Save(kBestResultsKey, best);
     Restart();
     ASSERT_EQ(gm().currentLevelNum, 23);
+    EXPECT_FALSE(play().hudRoot->activeInHierarchy()) << "under the title";
+    Press();  // the title goes at the first touch
     Seconds(1);
+    EXPECT_TRUE(play().hudRoot->activeInHierarchy());
 
     Script("tap LevelsButton\nframes 2");
     ASSERT_TRUE(select().isOpen());
@@ -428,6 +432,7 @@ TEST_F(PlayAidsTest, TheDailyPuzzleIsTheDatesBoardAndLeavesTheResumePointAlone) 
     EXPECT_NE(WriteLevelText(other->level, other->moves), DailyFixture());
 
     daily.date = 20261224;
+    Press();
     Seconds(1);
     Script("tap LevelsButton\nframes 2\ntap DailyButton\nframes 2");
     ASSERT_TRUE(gm().playingDaily);

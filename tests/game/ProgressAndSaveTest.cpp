@@ -42,6 +42,38 @@ TEST_F(GameTest, StoredValuesDecideTheStart) {
     EXPECT_FALSE(gm().vibrateToggleBtn->isOn) << "the switch shows off";
 }
 
+TEST_F(GameTest, AStoreThatCannotBeWrittenStillGivesTheResumePointAndSavesOnceItCan) {
+    for (int n = 1; n <= 14; ++n) WriteLevel(n, "P.o\n");
+    Boot();
+    gm().playerData = {true, 12};
+    gm().SavePlayerData();
+    session_.reset();
+    engine::SaveStore::ResetDefault();
+    engine::Preferences::ResetDefault();
+    const std::string log = root_ + "/data/save.db-wal";
+    std::filesystem::create_directory(log);  // the store's log cannot be made
+    engine::Log::ClearCapture();
+    Boot();
+    EXPECT_EQ(gm().currentLevelNum, 12);
+    bool warned = false;
+    for (const auto& line : engine::Log::Captured())
+        warned |=
+            line.level == engine::LogLevel::Warning && line.text.find("saving is not possible (") != std::string::npos;
+    EXPECT_TRUE(warned);
+    gm().playerData.lastLevel = 13;
+    gm().SavePlayerData();
+    gm().LoadLevel(13);
+    EXPECT_EQ(gm().currentLevelNum, 13) << "the game goes on";
+    EXPECT_EQ(engine::SaveStore::Default().Load<PlayerData>("PlayerData")->lastLevel, 12);
+    std::filesystem::remove(log);
+    gm().playerData.lastLevel = 14;
+    gm().SavePlayerData();  // saving is tried again, and works
+    Restart();
+    EXPECT_EQ(gm().currentLevelNum, 14);
+    for (const auto& entry : std::filesystem::directory_iterator(root_ + "/data"))
+        EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
+}
+
 TEST_F(GameTest, CompletingALevelAndQuittingDuringTheScreenResumesAtTheNext) {
     for (int n = 1; n <= 3; ++n) WriteLevel(n, "P.o\n");
     Boot();

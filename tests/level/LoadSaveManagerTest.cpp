@@ -115,7 +115,8 @@ TEST_F(LoadSaveManagerTest, NegativeNumberBuildsItsNameWithTheSign) {
     EXPECT_FALSE(LoadSaveManager::LoadLevel(-5));
     EXPECT_EQ(Lines(),
               (std::vector<std::string>{"Text asset is not found... no file found", "Looking for the file....",
-                                        "W: No Level Found : " + data_ + "/Resources/Levels/Level-5"}));
+                                        "W: No Level Found : " + data_ + "/Resources/Levels/Level-5",
+                                        "Level -5: " + resources_ + "/Level-5.bytes is missing"}));
     PutResource("Level-5.bytes", WriteLevelNrbf(Sample(-5)));
     auto level = LoadSaveManager::LoadLevel(-5);
     ASSERT_TRUE(level);
@@ -128,7 +129,8 @@ TEST_F(LoadSaveManagerTest, FileWithoutResourceIsOnlyReported) {
     EXPECT_EQ(Lines(),
               (std::vector<std::string>{"Text asset is not found... no file found", "Looking for the file....",
                                         "The file is there... but can i deserialize it ?",
-                                        "W: No Level Found : " + data_ + "/Resources/Levels/Level6"}));
+                                        "W: No Level Found : " + data_ + "/Resources/Levels/Level6",
+                                        "Level 6: " + resources_ + "/Level6.bytes is missing"}));
 }
 
 TEST_F(LoadSaveManagerTest, DamagedResourcesGiveNothingAndTheWarning) {
@@ -141,7 +143,10 @@ TEST_F(LoadSaveManagerTest, DamagedResourcesGiveNothingAndTheWarning) {
         PutResource("Level8.bytes", bytes);
         engine::Log::ClearCapture();
         EXPECT_FALSE(LoadSaveManager::LoadLevel(8)) << name;
-        EXPECT_EQ(Lines().back(), "W: No Level Found : " + data_ + "/Resources/Levels/Level8") << name;
+        const auto lines = Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], "W: No Level Found : " + data_ + "/Resources/Levels/Level8") << name;
+        EXPECT_TRUE(lines.back().starts_with("Level 8: " + resources_ + "/Level8.bytes is damaged (")) << lines.back();
         EXPECT_FALSE(engine::Log::Contains("Deserializing Level")) << name;
     }
 }
@@ -149,9 +154,31 @@ TEST_F(LoadSaveManagerTest, DamagedResourcesGiveNothingAndTheWarning) {
 TEST_F(LoadSaveManagerTest, RootOfAnotherClassGivesNothingWithoutTheWarning) {
     PutResource("Level9.bytes", lamplight::testing::OtherRootFixture());
     EXPECT_FALSE(LoadSaveManager::LoadLevel(9));
-    EXPECT_EQ(Lines(),
-              (std::vector<std::string>{"Text Asset found... so file is in resources", "Looking for the file....",
-                                        "Deserialized it !", "Deserializing Level"}));
+    EXPECT_EQ(
+        Lines(),
+        (std::vector<std::string>{"Text Asset found... so file is in resources", "Looking for the file....",
+                                  "Deserialized it !", "Deserializing Level",
+                                  "Level 9: " + resources_ + "/Level9.bytes is not a level (its root object is a " +
+                                      std::string("PlayerData)")}));
+}
+
+TEST_F(LoadSaveManagerTest, TheReasonNamesTheLevelsFolderGivenForTheGame) {
+    // As with --levels DIR: the levels come from a folder of their own, not the data folder.
+    const std::string dir = (root_ / "own-levels").string();
+    fs::create_directories(dir);
+    engine::Resources::SetOverride("Levels/", dir);
+    EXPECT_FALSE(LoadSaveManager::LoadLevel(4));
+    EXPECT_EQ(Lines().back(), "Level 4: " + dir + "/Level4.bytes is missing");
+    EXPECT_TRUE(engine::Log::Contains("No Level Found : " + data_ + "/Resources/Levels/Level4"))
+        << "the game's own line stays as it was";
+}
+
+TEST_F(LoadSaveManagerTest, TheReasonCarriesNoRawBytesOfTheFolderName) {
+    const std::string dir = (root_ / "own\nlevels\x1b[2J").string();
+    fs::create_directories(dir);
+    engine::Resources::SetOverride("Levels/", dir);
+    EXPECT_FALSE(LoadSaveManager::LoadLevel(4));
+    EXPECT_EQ(Lines().back(), "Level 4: " + (root_ / "own\\x0alevels\\x1b[2J").string() + "/Level4.bytes is missing");
 }
 
 TEST_F(LoadSaveManagerTest, ByFileReadsTheResourceOfTheFilesName) {

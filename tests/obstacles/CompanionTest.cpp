@@ -158,5 +158,65 @@ TEST_F(ObstacleTest, DamagedOrMisplacedCompanionsAreReportedAndTheLevelStillPlay
     EXPECT_FALSE(gm().canMove) << "the level completes as usual";
 }
 
+struct CompanionLimit {
+    const char* extras;
+    const char* refusal;  // the "not placed" reason, or nullptr when the companion is placed
+};
+
+TEST_F(ObstacleTest, CompanionsBeyondTheBoardsSizeAreRefusedWhole) {
+    // Every level is the 3 x 1 board "P.o": larger side 3, three cells.
+    const CompanionLimit cases[] = {
+        {R"({"transformers":[{"x":1,"y":0,"reach":3}]})", nullptr},
+        {R"({"transformers":[{"x":1,"y":0,"reach":4}]})",
+         "transformers[0].reach 4 is beyond the 3 x 1 board's larger side"},
+        {R"({"transformers":[{"x":1,"y":0,"reach":2147483647}]})", "reach 2147483647 is beyond"},
+        // Off the board by up to the largest board's side: skipped one by one when placed.
+        {R"({"walkers":[[66,64],[-64,-64]]})", nullptr},
+        {R"({"walkers":[[67,0]]})", "walkers[0] (67, 0) lies far outside the 3 x 1 board"},
+        {R"({"passengers":[[0,-65]]})", "passengers[0] (0, -65) lies far outside"},
+        {R"({"patrols":[[[0,0],[2147483647,-2147483648]]]})",
+         "patrols[0][1] (2147483647, -2147483648) lies far outside"},
+        {R"({"transformers":[{"x":-65,"y":0}]})", "transformers[0] (-65, 0) lies far outside"},
+        {R"({"passengers":[[0,0],[1,0],[2,0]]})", nullptr},
+        {R"({"passengers":[[0,0],[1,0],[2,0],[0,0]]})",
+         "passengers has 4 entries, more than the 3 x 1 board has cells"},
+        {R"({"patrols":[[[0,0],[1,0],[2,0],[1,0]]]})", "patrols[0] has 4 entries"},
+        {R"({"walkers":[[0,0],[0,0],[0,0],[0,0]]})", "walkers has 4 entries"},
+    };
+    int n = 1;
+    for (const auto& c : cases) {
+        WriteLevel(n, "P.o\n");
+        WriteExtras(n, c.extras);
+        ++n;
+    }
+    Boot();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].extras);
+        engine::Log::ClearCapture();
+        gm().LoadLevel(i + 1);
+        auto spawner = world().FindObject("Obstacles")->GetComponent<ObstacleSpawner>();
+        ASSERT_TRUE(spawner);
+        const std::string prefix = "Level extras not placed: Levels/Level" + std::to_string(i + 1) + "-extras: ";
+        if (cases[i].refusal) {
+            bool found = false;
+            for (const auto& line : engine::Log::Captured())
+                found |= line.text.starts_with(prefix) && line.text.find(cases[i].refusal) != std::string::npos;
+            EXPECT_TRUE(found) << "expected: " << cases[i].refusal;
+            EXPECT_TRUE(spawner->figures().empty());
+            EXPECT_TRUE(spawner->transformers().empty());
+        } else {
+            EXPECT_FALSE(engine::Log::Contains(prefix, true));
+            EXPECT_FALSE(spawner->figures().empty() && spawner->transformers().empty() &&
+                         !engine::Log::Contains("No tile for the walker at (66, 64)"));
+        }
+        Frames(1);
+    }
+    // The board plays without its refused companion.
+    gm().LoadLevel(2);
+    Key(engine::Key::Right);
+    Settle();
+    EXPECT_FALSE(gm().canMove) << "the level completes as usual";
+}
+
 }  // namespace
 }  // namespace lamplight::testing

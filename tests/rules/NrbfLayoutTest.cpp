@@ -1,4 +1,4 @@
-// ReadLevelNrbf takes a shortcut for the writer's own record layout. These tests hold it to the
+// ReadLevelNrbf takes a shortcut for the writer's own record layout (NrbfLayoutReader.cpp). These tests hold it to the
 // general reader: for writer output, for that layout with other ids, and for every damage of it.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "rules/Nrbf.h"
 #include "rules/NrbfFixtures.h"
+#include "rules/NrbfRecords.h"
 
 using namespace lamplight;
 using namespace lamplight::testing;
@@ -24,10 +25,14 @@ std::string Describe(const NrbfReadResult& r) {
     return s;
 }
 
-// The fast read and the general read of the same bytes agree; returns the fast read.
+// The fast read and the general read of the same bytes agree, and so does the shortcut
+// alone when it takes them; returns the fast read.
 NrbfReadResult ReadBoth(std::span<const uint8_t> bytes, const std::string& what) {
     NrbfReadResult fast = ReadLevelNrbf(bytes);
-    EXPECT_EQ(Describe(fast), Describe(ReadLevelNrbfGeneral(bytes))) << what;
+    const std::string general = Describe(ReadLevelNrbfGeneral(bytes));
+    EXPECT_EQ(Describe(fast), general) << what;
+    NrbfReadResult shortcut;
+    if (nrbf::ReadWriterLayout(bytes, shortcut)) { EXPECT_EQ(Describe(shortcut), general) << what << " (shortcut)"; }
     return fast;
 }
 
@@ -62,7 +67,10 @@ TEST(NrbfLayout, WriterOutputReadsTheSameBothWays) {
         {"long library name", Level(3, 2, 1, "41"), std::string(300, 'L'), "grid 2x1 41"},
     };
     for (auto& c : cases) {
-        auto r = ReadBoth(WriteLevelNrbf(c.level, c.library), c.name);
+        const std::vector<uint8_t> bytes = WriteLevelNrbf(c.level, c.library);
+        NrbfReadResult shortcut;
+        EXPECT_TRUE(nrbf::ReadWriterLayout(bytes, shortcut)) << c.name << ": the shortcut must take writer output";
+        auto r = ReadBoth(bytes, c.name);
         ASSERT_EQ(r.outcome, NrbfOutcome::Ok) << c.name << ": " << r.message;
         EXPECT_NE(Describe(r).find(c.expected), std::string::npos) << c.name << ": " << Describe(r);
     }

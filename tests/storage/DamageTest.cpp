@@ -28,6 +28,13 @@ void Garble(const fs::path& file, size_t from, size_t count) {
     WriteBytes(file, bytes);
 }
 
+void SetByte(const fs::path& file, size_t at, uint8_t value) {
+    Bytes bytes = ReadBytes(file);
+    ASSERT_GT(bytes.size(), at);
+    bytes[at] = value;
+    WriteBytes(file, bytes);
+}
+
 const FileDamage kFileDamages[] = {
     {"garbage over the whole file", [](const fs::path& f) { Garble(f, 0, SIZE_MAX); }},
     {"truncated inside the header", [](const fs::path& f) { fs::resize_file(f, 60); }},
@@ -40,6 +47,21 @@ const FileDamage kFileDamages[] = {
          RawExec(f, "PRAGMA application_id=1234");
      }},
     {"written by a newer version", [](const fs::path& f) { RawExec(f, "PRAGMA user_version=99"); }},
+    // SQLite opens a file with an unknown write version read-only, so saving would fail
+    // for good; an unknown schema format makes it unopenable.
+    {"write version byte damaged", [](const fs::path& f) { SetByte(f, 18, 0x63); }},
+    {"read version byte damaged", [](const fs::path& f) { SetByte(f, 19, 0x63); }},
+    {"schema format byte damaged", [](const fs::path& f) { SetByte(f, 47, 0x2a); }},
+    {"our store with its tables dropped",
+     [](const fs::path& f) {
+         RawExec(f, "DROP TABLE save_values");
+         RawExec(f, "DROP TABLE damaged_values");
+     }},
+    {"our table with other columns",
+     [](const fs::path& f) {
+         RawExec(f, "DROP TABLE save_values");
+         RawExec(f, "CREATE TABLE save_values(key TEXT PRIMARY KEY, value INTEGER)");
+     }},
 };
 
 class DamagedFileTest : public StorageFixture, public ::testing::WithParamInterface<FileDamage> {};
@@ -98,6 +120,29 @@ TEST_F(DamagedFileExtrasTest, TwoDamagesKeepTwoCopiesAndPreferencesAreUntouched)
     }
     EXPECT_EQ(DamagedCopies("save.db").size(), 2u);
     EXPECT_EQ(engine::Preferences(folder).GetInt("didRate", 0), 1);
+}
+
+TEST_F(DamagedFileExtrasTest, AMissingTableIsMadeAgainAndTheValuesStay) {
+    {
+        SaveStore store(folder);
+        lamplight::RegisterSaveTypes(store);
+        ASSERT_TRUE(store.Save("PlayerData", PlayerData{false, 12}));
+    }
+    RawExec(File("save.db"), "DROP TABLE damaged_values");
+    engine::Log::ClearCapture();
+
+    SaveStore store(folder);
+    lamplight::RegisterSaveTypes(store);
+    EXPECT_EQ(store.Load<PlayerData>("PlayerData"), (PlayerData{false, 12}));
+    EXPECT_TRUE(DamagedCopies("save.db").empty());
+    EXPECT_EQ(CountLevel(LogLevel::Warning) + CountLevel(LogLevel::Error), 0u);
+    // The table made again takes a record that cannot be read.
+    const Bytes garbage{1, 2, 3};
+    RawExec(File("save.db"), "UPDATE save_values SET data = ?1 WHERE key = 'PlayerData'", &garbage);
+    EXPECT_FALSE(store.Load<PlayerData>("PlayerData").has_value());
+    EXPECT_TRUE(Logged(LogLevel::Warning, "moved to damaged_values"));
+    ASSERT_TRUE(store.Save("PlayerData", PlayerData{true, 13}));
+    EXPECT_EQ(store.Load<PlayerData>("PlayerData"), (PlayerData{true, 13}));
 }
 
 TEST_F(DamagedFileExtrasTest, DamagedPreferencesAreKeptAsideAndReadAsDefaults) {

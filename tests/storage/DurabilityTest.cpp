@@ -3,9 +3,11 @@
 // reported committed, or the one it had in flight.
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <random>
 
 #include "engine/storage/SaveStore.h"
@@ -28,23 +30,40 @@ using lamplight::PlayerData;
     }
 }
 
-// The last value reported through the pipe, if any.
-std::optional<int32_t> LastReported(int fd) {
-    std::optional<int32_t> last;
+// Reads one report; nullopt once the child has closed the pipe (it died).
+std::optional<int32_t> NextReport(int fd) {
     int32_t value;
     // Each report is one 4-byte write, atomic on a pipe, so reads never split one.
-    while (read(fd, &value, sizeof value) == sizeof value) last = value;
+    if (read(fd, &value, sizeof value) != sizeof value) return std::nullopt;
+    return value;
+}
+
+// The last value reported through the pipe after `last`, if any, up to its end.
+std::optional<int32_t> LastReported(int fd, std::optional<int32_t> last) {
+    while (auto value = NextReport(fd)) last = value;
     return last;
+}
+
+// The run's seed: LAMPLIGHT_TEST_SEED when set (to replay a failure), else a fresh one.
+unsigned TestSeed() {
+    if (const char* text = std::getenv("LAMPLIGHT_TEST_SEED")) return unsigned(std::strtoul(text, nullptr, 10));
+    return std::random_device{}();
 }
 
 class DurabilityTest : public StorageFixture {};
 
+// The kill moment is set by the child's own reports, never by the clock: each round waits
+// for a random number of reported saves (none in some rounds, to kill it while it opens
+// the store), then spins a random number of steps so the kill lands at varied points of
+// the save in flight. The rounds play out the same on a loaded machine as on an idle one.
 TEST_F(DurabilityTest, KilledSaverLeavesTheLastCommittedOrTheInFlightSave) {
     constexpr int kRounds = 300;
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = TestSeed();
+    std::printf("seed %u (replay with LAMPLIGHT_TEST_SEED=%u)\n", seed, seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> runMicros(0, 20000);
+    std::uniform_int_distribution<int> reportsToWait(0, 4);
+    std::uniform_int_distribution<int> spinSteps(0, 200000);
 
     int32_t stored = 0;  // lastLevel in the store; 0 while it holds no record
     int roundsWithSaves = 0;
@@ -58,14 +77,21 @@ TEST_F(DurabilityTest, KilledSaverLeavesTheLastCommittedOrTheInFlightSave) {
             SaveUntilKilled(folder, stored + 1, fds[1]);
         }
         close(fds[1]);
-        timespec pause{0, long(runMicros(rng)) * 1000};
-        nanosleep(&pause, nullptr);
-        ASSERT_EQ(kill(child, SIGKILL), 0);
+        std::optional<int32_t> reported;
+        const int wanted = reportsToWait(rng);
+        for (int i = 0; i < wanted; ++i) {
+            reported = NextReport(fds[0]);
+            if (!reported) break;
+        }
+        volatile int spin = spinSteps(rng);  // a few busy steps, kept by the compiler
+        while (spin > 0) spin = spin - 1;
+        kill(child, SIGKILL);  // may find it already gone; its status below tells
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "round " << round << ": the child stopped by itself with status " << status;
-        std::optional<int32_t> reported = LastReported(fds[0]);
+        ASSERT_TRUE(wanted == 0 || reported) << "round " << round << ": the child closed its reports early";
+        reported = LastReported(fds[0], reported);
         close(fds[0]);
 
         engine::Log::ClearCapture();
@@ -82,8 +108,6 @@ TEST_F(DurabilityTest, KilledSaverLeavesTheLastCommittedOrTheInFlightSave) {
         stored = found;
     }
     EXPECT_TRUE(DamagedCopies("save.db").empty());
-    // The kills must have met a child busy saving, not only children still starting up.
-    EXPECT_GT(roundsWithSaves, kRounds / 3);
     std::printf("%d rounds, %d with reported saves, last lastLevel %d\n", kRounds, roundsWithSaves, stored);
 }
 

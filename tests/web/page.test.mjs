@@ -79,9 +79,10 @@ describe("input", () => {
 
   test("a swipe left, toward a cell the piece cannot enter, changes nothing", async () => {
     const { context, page } = await openGame();
+    const start = (await state(page)).frame;
     await mouseSwipe(page, -150, 0);
-    await page.waitForTimeout(800);
-    const s = await state(page);
+    // A refused move shows within a few frames; 60 frames is a full second of game time.
+    const s = await waitForState(page, (st) => st.frame >= start + 60, "60 frames after the swipe");
     assert.deepEqual(s.player.myPos, [0, 0]);
     assert.equal(lampAt(s, 2, 1).isLit, false);
     await context.close();
@@ -210,6 +211,27 @@ describe("player features", () => {
     const done = await waitForState(page, (s) => s.stars !== null, "the stars");
     assert.equal(done.stars, 3);
     assert.deepEqual(done.saved.bestResults["1"], { moves: 1, stars: 3, hints: 1 });
+    await context.close();
+  });
+});
+
+describe("storage that throws", () => {
+  test("a saved value that cannot be read is logged and the game starts at level 1", async () => {
+    const { context, page } = await phonePage(browser);
+    await page.addInitScript(() => {
+      Storage.prototype.getItem = function () {
+        throw new Error("storage read refused");
+      };
+    });
+    const logs = [];
+    page.on("console", (m) => logs.push(m.text()));
+    await page.goto(server.url);
+    const s = await waitForState(page, onBoard, "the board");
+    assert.equal(s.level, 1);
+    assert.ok(
+      logs.some((l) => l.startsWith("[warning]") && l.includes("cannot read") && l.includes("storage read refused")),
+      logs.join("\n"),
+    );
     await context.close();
   });
 });

@@ -1,0 +1,106 @@
+#include "presentation/ScreenLayout.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Motions.h"
+#include "engine/render/TargetGroup.h"
+
+namespace lamplight {
+
+using engine::UIBox;
+
+namespace {
+// A control its animator keeps out of sight (the skip button before it slides in).
+bool HiddenByMotion(const engine::GameObject& go) {
+    auto anim = go.GetComponent<engine::Animator>();
+    return anim && anim->enabled() && engine::MotionHidesInput(*anim);
+}
+}  // namespace
+
+std::optional<UIBox> ScreenLayout::BoardOnScreen() const {
+    engine::World& w = const_cast<engine::World&>(world());
+    engine::Camera* cam =
+        virtualCamera && Present(virtualCamera->camera) ? virtualCamera->camera.get() : w.mainCamera();
+    if (!Present(cam) || !virtualCamera || !Present(virtualCamera->follow)) return std::nullopt;
+    auto box = virtualCamera->follow->BoundingBox();
+    if (!box) return std::nullopt;
+    UIBox r{1e30f, 1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 8; ++i) {
+        engine::Vec3 p{(i & 1) ? box->max.x : box->min.x, (i & 2) ? box->max.y + virtualCamera->raise : box->min.y,
+                       (i & 4) ? box->max.z : box->min.z};
+        engine::Vec3 s = cam->WorldToScreenPoint(p);
+        r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
+    }
+    return r;
+}
+
+void ScreenLayout::LateUpdate() {
+    engine::World& w = world();
+    const float W = float(w.screenWidth), H = float(w.screenHeight);
+    if (W <= 0 || H <= 0) return;
+    const auto& safe = w.safeArea;
+    UIBox free{std::max(0.0f, safe.left), std::max(0.0f, safe.bottom), W - std::max(0.0f, safe.right),
+               H - std::max(0.0f, safe.top)};
+    float scale = 1;
+    for (auto& r : topBar)
+        if (r && r->gameObject().activeInHierarchy())
+            if (auto b = engine::LayoutBoxOf(w, r->gameObject())) free.y1 = std::min(free.y1, b->y0);
+    for (auto& r : bottomBar)
+        if (r && r->gameObject().activeInHierarchy() && !HiddenByMotion(r->gameObject()))
+            if (auto b = engine::LayoutBoxOf(w, r->gameObject())) free.y0 = std::max(free.y0, b->y1);
+    if (title) {
+        // The canvas scale, from the title's own layout box.
+        if (auto b = engine::LayoutBoxOf(w, title->gameObject()); b && title->sizeDelta.y > 0)
+            scale = b->height() / title->sizeDelta.y;
+    }
+    const float gapPx = gap * scale;
+    const UIBox bars = free;
+    const bool titleShows = startScreen && startScreen->activeInHierarchy();
+    // Upright, the title takes a band above the board; sideways, a column to its left.
+    const bool sideways = W > H;
+    const float titleW = title ? title->sizeDelta.x * scale : 0, titleH = title ? title->sizeDelta.y * scale : 0;
+    if (title) {
+        if (auto anim = title->gameObject().GetComponent<engine::Animator>()) anim->SetBool("State", titleShows);
+        if (titleShows) (sideways ? free.x0 : free.y1) += sideways ? titleW + gapPx : -(titleH + gapPx);
+    }
+    free = {free.x0 + gapPx, free.y0 + gapPx, free.x1 - gapPx, free.y1 - gapPx};
+    if (free.x1 - free.x0 < W * 0.2f || free.y1 - free.y0 < H * 0.2f) free = {0, 0, W, H};  // no room: the screen
+    free_ = free;
+    if (virtualCamera) {
+        virtualCamera->viewMin = {free.x0 / W, free.y0 / H};
+        virtualCamera->viewMax = {free.x1 / W, free.y1 / H};
+    }
+    // The title next to the board as it is on screen, inside the bars.
+    if (title && title->gameObject().activeInHierarchy()) {
+        auto canvasBox =
+            title->gameObject().parent() ? engine::LayoutBoxOf(w, *title->gameObject().parent()) : std::nullopt;
+        auto board = BoardOnScreen();
+        if (canvasBox && board && scale > 0) {
+            float x = canvasBox->center().x, bottom;
+            if (sideways) {
+                x = std::max(bars.x0 + gapPx + titleW * 0.5f,
+                             std::min(board->x0 - gapPx - titleW * 0.5f, canvasBox->center().x));
+                bottom = (bars.y0 + bars.y1) * 0.5f - titleH * 0.5f;
+            } else {
+                bottom = std::min(board->y1 + gapPx, bars.y1 - gapPx - titleH);
+            }
+            title->anchorMin = title->anchorMax = {0.5f, 0};
+            title->pivot = {0.5f, 0};
+            title->anchoredPosition = {(x - canvasBox->center().x) / scale, (bottom - canvasBox->y0) / scale};
+        }
+    }
+}
+
+void ScreenLayout::Reflect(engine::TypeBuilder<ScreenLayout>& t) {
+    t.field("virtualCamera", &ScreenLayout::virtualCamera)
+        .field("topBar", &ScreenLayout::topBar)
+        .field("bottomBar", &ScreenLayout::bottomBar)
+        .field("startScreen", &ScreenLayout::startScreen)
+        .field("title", &ScreenLayout::title)
+        .field("gap", &ScreenLayout::gap);
+}
+
+}  // namespace lamplight

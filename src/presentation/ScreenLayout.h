@@ -1,0 +1,38 @@
+#pragma once
+// Keeps the board and the interface apart: each frame it works out the screen rectangle
+// the top bar and the bottom bar (banner, skip button) leave free inside the safe area,
+// has the virtual camera frame the board in it, and sets the start title just above the
+// board's top edge on screen. While the start screen shows, the free rectangle also leaves
+// room for the title; the title fades out with the first press.
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Registry.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/ui/UILayout.h"
+
+namespace lamplight {
+
+class ScreenLayout : public engine::Component {
+public:
+    engine::Ref<engine::VirtualCamera> virtualCamera;
+    std::vector<engine::Ref<engine::UIRect>> topBar;     // the board stays under these
+    std::vector<engine::Ref<engine::UIRect>> bottomBar;  // and over these (when shown)
+    engine::Ref<engine::GameObject> startScreen;
+    engine::Ref<engine::UIRect> title;  // anchored to the canvas's bottom edge, pivot at its bottom
+    float gap = 24;                     // canvas units kept clear between the board and the bars
+
+    void LateUpdate() override;
+    // The board's rectangle on screen (pixels, origin bottom left) as the camera now shows it,
+    // its figures included (the camera's raise).
+    std::optional<engine::UIBox> BoardOnScreen() const;
+    // The rectangle the bars leave free (pixels), title room included while it shows.
+    engine::UIBox freeRect() const { return free_; }
+
+    static void Reflect(engine::TypeBuilder<ScreenLayout>& t);
+
+private:
+    engine::UIBox free_;
+};
+
+}  // namespace lamplight

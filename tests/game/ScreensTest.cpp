@@ -1,0 +1,149 @@
+// The 2D screens laid out by the real main scene: texts that state counts, control sizes,
+// modal panels.
+#include "GameFixture.h"
+
+#include <filesystem>
+
+#include "engine/render/Animator.h"
+#include "engine/ui/UILayout.h"
+#include "presentation/ScreenLayout.h"
+#include "services/local/HouseAds.h"
+
+namespace lamplight::testing {
+namespace {
+
+std::string BannerText(engine::World& w) {
+    std::string found;
+    engine::UIWalker walker;  // what is on screen
+    walker.Walk(w, 0, true, [&](const engine::UIVisit& v) {
+        if (auto t = v.go->GetComponent<engine::Text>(); t && t->text.find("levels to light") != std::string::npos)
+            found = t->text;
+    });
+    return found;
+}
+
+TEST_F(GameTest, TheBannerStatesTheNumberOfLevelsThatShip) {
+    int shipped = 0;
+    for (auto& e : std::filesystem::directory_iterator(std::string(LAMPLIGHT_SOURCE_DIR) + "/assets/levels"))
+        shipped += e.path().extension() == ".txt";
+    ASSERT_GT(shipped, 0);
+    Boot(true);
+    Seconds(2.5);  // the house banner comes up
+    EXPECT_EQ(BannerText(world()), "Lamplight · house advert · " + std::to_string(shipped) + " levels to light");
+}
+
+TEST_F(GameTest, TheBannerCountFollowsTheLevelSetItIsGiven) {
+    for (int n = 1; n <= 7; ++n) WriteLevel(n, "P.o\n");
+    WriteLevel(9, "P.o\n");  // after a gap: not reachable, not counted
+    Boot();
+    Seconds(2.5);
+    EXPECT_EQ(BannerText(world()), "Lamplight · house advert · 7 levels to light");
+}
+
+struct Screen {
+    const char* name;
+    int width, height;
+    engine::World::Insets safe;
+};
+// Phones at three device pixels per point (390 x 844 pt), upright and sideways, with their
+// notch and home-indicator insets; the window's size; a sideways desktop browser.
+const Screen kScreens[] = {
+    {"phone upright", 1170, 2532, {0, 141, 0, 102}},
+    {"phone sideways", 2532, 1170, {141, 0, 141, 63}},
+    {"window", 720, 1280, {}},
+    {"browser sideways", 844, 390, {}},
+};
+
+bool Overlap(const engine::UIBox& a, const engine::UIBox& b, float slack = 0.5f) {
+    return a.x0 < b.x1 - slack && b.x0 < a.x1 - slack && a.y0 < b.y1 - slack && b.y0 < a.y1 - slack;
+}
+bool Inside(const engine::UIBox& inner, const engine::UIBox& outer, float slack = 0.5f) {
+    return inner.x0 >= outer.x0 - slack && inner.x1 <= outer.x1 + slack && inner.y0 >= outer.y0 - slack &&
+        inner.y1 <= outer.y1 + slack;
+}
+std::string Str(const engine::UIBox& b) {
+    return "[" + std::to_string(int(b.x0)) + "," + std::to_string(int(b.y0)) + " .. " + std::to_string(int(b.x1)) +
+        "," + std::to_string(int(b.y1)) + "]";
+}
+
+class ScreensTest : public GameTest {
+protected:
+    void UseScreen(const Screen& s) {
+        world().screenWidth = s.width;
+        world().screenHeight = s.height;
+        world().safeArea = s.safe;
+    }
+    engine::UIBox Box(const char* name) {
+        engine::GameObject* go = world().FindObject(name);
+        EXPECT_NE(go, nullptr) << name;
+        auto b = go ? engine::LayoutBoxOf(world(), *go) : std::nullopt;
+        EXPECT_TRUE(b) << name << " is not under a canvas";
+        return b.value_or(engine::UIBox{});
+    }
+    ScreenLayout& Layout() { return *world().FindObjectOfType<ScreenLayout>(); }
+};
+
+TEST_F(ScreensTest, EveryControlIsAtLeast44PointsOnAPhone) {
+    WriteLevel(1, "P.o\n");
+    Boot();
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(s.name);
+        UseScreen(s);
+        Frames(1);
+        const float minSide = 44.0f / 390.0f * float(std::min(s.width, s.height));
+        int controls = 0;
+        auto check = [&](engine::Component& c) {
+            auto b = engine::LayoutBoxOf(world(), c.gameObject());
+            ASSERT_TRUE(b);
+            ++controls;
+            EXPECT_GE(std::min(b->width(), b->height()), minSide - 0.5f)
+                << c.gameObject().name << " is " << b->width() << " x " << b->height() << " px";
+        };
+        // Every control of every window, shown or not.
+        world().ForEachComponentOfType<engine::Button>(check);
+        world().ForEachComponentOfType<engine::Toggle>(check);
+        EXPECT_GE(controls, 10);
+    }
+}
+
+TEST_F(ScreensTest, TheBoardIsFramedClearOfTheBarsAndTheTitleOnEveryScreen) {
+    for (const Screen& s : kScreens)
+        for (int level : {1, 225}) {
+            SCOPED_TRACE(std::string(s.name) + ", level " + std::to_string(level));
+            Boot(true);
+            UseScreen(s);
+            gm().LoadLevel(level);
+            Seconds(3);  // the banner is up and the camera has settled
+            const engine::UIBox screen{0, 0, float(s.width), float(s.height)};
+            const engine::UIBox safe{s.safe.left, s.safe.bottom, float(s.width) - s.safe.right,
+                                     float(s.height) - s.safe.top};
+            auto board = Layout().BoardOnScreen();
+            ASSERT_TRUE(board);
+            EXPECT_TRUE(Inside(*board, Layout().freeRect(), 2)) << Str(*board) << " in " << Str(Layout().freeRect());
+            ASSERT_TRUE(Present(world().FindObjectOfType<HouseAds>()->bannerStrip));
+            ASSERT_TRUE(world().FindObjectOfType<HouseAds>()->bannerStrip->activeInHierarchy());
+            for (const char* bar : {"LevelText", "ProgressBar", "Percent", "SettingsButton", "NoAdsButton", "Banner"}) {
+                engine::UIBox b = Box(bar);
+                EXPECT_TRUE(Inside(b, safe)) << bar << " " << Str(b) << " outside the safe area " << Str(safe);
+                EXPECT_FALSE(Overlap(b, *board)) << bar << " " << Str(b) << " covers the board " << Str(*board);
+            }
+            engine::UIBox title = Box("StartTitle");
+            EXPECT_TRUE(Inside(title, safe)) << Str(title);
+            EXPECT_FALSE(Overlap(title, *board)) << "title " << Str(title) << " board " << Str(*board);
+            EXPECT_FALSE(Overlap(title, Box("Percent"))) << Str(title);
+            EXPECT_TRUE(Inside(*board, screen, 2));
+
+            // The first press: the title fades and the board gets its room.
+            const float freeBefore = Layout().freeRect().height() * Layout().freeRect().width();
+            Press();
+            Seconds(1);
+            auto anim = world().FindObject("StartTitle")->GetComponent<engine::Animator>();
+            EXPECT_FALSE(anim->GetBool("State"));
+            EXPECT_GT(Layout().freeRect().height() * Layout().freeRect().width(), freeBefore);
+            board = Layout().BoardOnScreen();
+            EXPECT_TRUE(Inside(*board, Layout().freeRect(), 2)) << Str(*board) << " in " << Str(Layout().freeRect());
+        }
+}
+
+}  // namespace
+}  // namespace lamplight::testing

@@ -1,0 +1,79 @@
+// The font atlas: every text the scenes show is drawn with the font's own glyphs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#if defined(LAMPLIGHT_FONT_FILE)  // built with the GL renderer and its font
+#include "engine/gl/Font.h"
+
+namespace fs = std::filesystem;
+using engine::gl::FontAtlas;
+using nlohmann::json;
+
+namespace {
+
+const FontAtlas& Atlas() {
+    static FontAtlas atlas;
+    static bool loaded = [] {
+        std::string err;
+        bool ok = atlas.Load(LAMPLIGHT_FONT_FILE, &err);
+        EXPECT_TRUE(ok) << err;
+        return ok;
+    }();
+    (void)loaded;
+    return atlas;
+}
+
+// Every Text component's text in a scene file's objects and templates.
+void CollectTexts(const json& node, std::vector<std::string>& out) {
+    if (node.is_object()) {
+        if (node.value("type", "") == "Text" && node.contains("fields") && node["fields"].contains("text"))
+            out.push_back(node["fields"]["text"].get<std::string>());
+        for (auto& [k, v] : node.items()) CollectTexts(v, out);
+    } else if (node.is_array()) {
+        for (auto& v : node) CollectTexts(v, out);
+    }
+}
+
+TEST(FontTest, SymbolsOutsideAsciiAreFoundWhateverTheirOrderInTheSymbolList) {
+    const FontAtlas& f = Atlas();
+    // Arrows and marks listed out of code-point order where the atlas is built.
+    for (uint32_t cp : {0x25B6u, 0x25C0u, 0x2192u, 0x2190u, 0x2715u, 0x2699u, 0x2605u, 0xE9u, 0x2026u}) {
+        EXPECT_TRUE(f.Has(cp)) << std::hex << cp;
+        EXPECT_NE(&f.glyph(cp), &f.glyph(FontAtlas::kFallback)) << std::hex << cp;
+        EXPECT_TRUE(f.glyph(cp).present) << std::hex << cp;
+    }
+    // A code point the atlas does not carry draws the fallback glyph.
+    EXPECT_FALSE(f.Has(0x4E00));
+    EXPECT_EQ(&f.glyph(0x4E00), &f.glyph(FontAtlas::kFallback));
+}
+
+TEST(FontTest, EveryTextInEverySceneDrawsWithoutTheFallbackGlyph) {
+    const FontAtlas& f = Atlas();
+    int texts = 0;
+    for (auto& entry : fs::directory_iterator(fs::path(LAMPLIGHT_SOURCE_DIR) / "assets/scenes")) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        json scene = json::parse(in);
+        std::vector<std::string> found;
+        CollectTexts(scene, found);
+        for (const std::string& t : found) {
+            ++texts;
+            for (size_t i = 0; i < t.size();) {
+                uint32_t cp = FontAtlas::NextCodepoint(t, i);
+                if (cp == '\n') continue;
+                EXPECT_TRUE(f.Has(cp)) << entry.path().filename() << ": \"" << t << "\" has U+" << std::hex << cp
+                                       << " which the font atlas lacks";
+            }
+        }
+    }
+    EXPECT_GT(texts, 10) << "the scene files' texts were not found";
+}
+
+}  // namespace
+#endif
