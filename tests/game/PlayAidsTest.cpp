@@ -183,6 +183,12 @@ TEST_F(PlayAidsTest, RestartRebuildsTheBoardAndSendsLevelReset) {
     Swipe("right");
     Swipe("up");
     ASSERT_EQ(play().moves(), 2);
+    Script("tap UndoButton\nframes 1");
+    EXPECT_EQ(play().moves(), 1) << "the HUD's undo";
+    Script("tap RestartButton\nframes 1");
+    EXPECT_EQ(play().moves(), 0) << "the HUD's restart";
+    Swipe("right");
+    ASSERT_EQ(play().moves(), 1);
     Key(engine::Key::R);
     Frames(2);
     EXPECT_EQ(play().moves(), 0);
@@ -191,8 +197,8 @@ TEST_F(PlayAidsTest, RestartRebuildsTheBoardAndSendsLevelReset) {
     EXPECT_EQ(LitCount(), 0);
     EXPECT_TRUE(engine::Log::Contains("Loading Level : 1"));
     auto resets = EngineEvents("LevelReset");
-    ASSERT_EQ(resets.size(), 1u);
-    EXPECT_EQ(resets[0]["parameters"]["LevelReset"], 1);
+    ASSERT_EQ(resets.size(), 2u);
+    EXPECT_EQ(resets[1]["parameters"]["LevelReset"], 1);
 }
 
 TEST_F(PlayAidsTest, StarsRateTheMovesAgainstParOnTheCard) {
@@ -296,11 +302,12 @@ TEST_F(PlayAidsTest, TheSecondHintOnABoardPlaysARewardedVideo) {
     WriteLevel(1, "o...\n....\nP..o\n");
     WritePar(1, 3);
     Boot();
+    Press();       // the title goes and the HUD comes up
     Seconds(2.5);  // a rewarded video has loaded
     auto* ads = session_->ads();
     ASSERT_TRUE(ads->state().rewardedAvailable);
 
-    Key(engine::Key::H);
+    Script("tap HintButton\nframes 1");
     ASSERT_TRUE(play().hint()) << "the first hint is free";
     EXPECT_TRUE(play().hintArrow->gameObject().activeInHierarchy());
     EXPECT_EQ(play().hintsUsed(), 1);
