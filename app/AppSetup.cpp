@@ -18,8 +18,11 @@
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "engine/ui/Widgets.h"
+#include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
+#include "game/PlayManager.h"
+#include "game/PlayRecords.h"
 #include "level/PlayerData.h"
 #include "presentation/BloomRegistry.h"
 #include "presentation/SoundBoard.h"
@@ -169,6 +172,8 @@ Session::Session(AppOptions opts) : opts_(std::move(opts)) {}
 Session::~Session() {
     world_.reset();
     GameManager::ResetStatics();
+    PlayManager::ResetStatics();
+    DailyPuzzle::ResetStatics();
     AdManager::ResetStatics();
     SoundBoard::ResetStatics();
     Services::Reset();
@@ -191,6 +196,7 @@ bool Session::Boot(std::string* error) {
     engine::SaveStore::ResetDefault();
     engine::Preferences::ResetDefault();
     RegisterSaveTypes(engine::SaveStore::Default());
+    RegisterPlayRecordTypes(engine::SaveStore::Default());
     LocalServiceSettings services;
     services.ads.interstitialFill = services.ads.rewardedFill = services.ads.bannerFill = opts_.adFill;
     ads_ = InstallLocalServices(services);
@@ -232,6 +238,8 @@ bool Session::Boot(std::string* error) {
 void Session::Restart() {
     world_.reset();
     GameManager::ResetStatics();
+    PlayManager::ResetStatics();
+    DailyPuzzle::ResetStatics();
     AdManager::ResetStatics();
     SoundBoard::ResetStatics();
     std::string err;

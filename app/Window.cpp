@@ -189,6 +189,14 @@ Key KeyOf(int glfwKey) {
             return Key::C;
         case GLFW_KEY_ESCAPE:
             return Key::Escape;
+        case GLFW_KEY_BACKSPACE:
+            return Key::Backspace;
+        case GLFW_KEY_Z:
+            return Key::Z;
+        case GLFW_KEY_R:
+            return Key::R;
+        case GLFW_KEY_H:
+            return Key::H;
         default:
             return Key::Count;
     }

@@ -67,7 +67,8 @@ endif()
 
 # --- shipped resources: level sources compiled to .bytes, scenes copied. A source with
 # transformer, walker, patrol or passenger lines also gets its companion LevelN-extras.json
-# beside the .bytes (pack writes it, and removes a stale one when the lines go).
+# beside the .bytes (pack writes it, and removes a stale one when the lines go); every
+# source with a "moves" line gets LevelN-par.txt, the par the game shows.
 set(LL_RESOURCES ${CMAKE_BINARY_DIR}/resources)
 if(NOT EMSCRIPTEN)
   set(LL_LEVEL_PACKER lamplight-levels)

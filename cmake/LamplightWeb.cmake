@@ -42,7 +42,7 @@ function(lamplight_web_program target)
   add_dependencies(${target} lamplight_gl_resources)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sINITIAL_MEMORY=33554432
-    -sMALLOC=emmalloc -sEXPORTED_FUNCTIONS=_main,_lamplight_state
+    -sMALLOC=emmalloc -sEXPORTED_FUNCTIONS=_main,_lamplight_state,_lamplight_daily_board
     "SHELL:--preload-file ${LL_RESOURCES}@/resources")
   # Relink when a packed resource changes, since the .data file is written by the link.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${LL_LEVEL_OUTPUTS} ${LL_SCENE_OUTPUTS} ${LL_FONT_OUTPUT})

@@ -2,6 +2,7 @@
 // mouse, touch and keys, saved progress across reloads, damaged saved values, offline start.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { launchBrowser, mouseSwipe, phonePage, startServer, state, waitForState } from "./browser.mjs";
 
 let server, browser;
@@ -214,6 +215,46 @@ describe("saved progress", () => {
       await context.close();
     });
   }
+});
+
+describe("player features", () => {
+  test("storage written before best results existed loads with its values", async () => {
+    const { context, page } = await openGame();
+    // What the game wrote before: level 3 to resume at, adverts removed, vibration off, rated.
+    await page.evaluate(() => {
+      localStorage.setItem("/lamplight/save.db:PlayerData", "PlayerData:0101000203000000cd288a67");
+      localStorage.setItem("/lamplight/save.db:Vibrate", "bool:010100648298e7");
+      localStorage.setItem("/lamplight/prefs.db:didRate", "1");
+    });
+    await page.reload();
+    const s = await waitForState(page, onBoard, "the board after the reload");
+    assert.equal(s.level, 3);
+    assert.deepEqual([s.saved.lastLevel, s.saved.showAds, s.saved.Vibrate, s.saved.didRate], [3, false, false, 1]);
+    assert.equal(s.vibrate, false);
+    assert.equal(s.didRate, true);
+    assert.deepEqual(s.saved.bestResults, {});
+    await context.close();
+  });
+
+  test("the daily puzzle of a fixed date is the native game's board", async () => {
+    const { context, page } = await openGame();
+    const expected = readFileSync(new URL("../game/fixtures/daily-20261224.txt", import.meta.url), "utf8");
+    assert.equal(await page.evaluate(() => Module.lamplightDailyBoard(20261224)), expected);
+    await context.close();
+  });
+
+  test("a level completed in par earns three stars and is kept as the best result", async () => {
+    const { context, page } = await openGame();
+    const start = await state(page);
+    assert.deepEqual([start.moves, start.par, start.undoAvailable], [0, 1, false]);
+    await page.keyboard.press("KeyH");
+    assert.equal((await waitForState(page, (s) => s.hint !== null, "a hint")).hint, "right");
+    await page.keyboard.press("ArrowRight");
+    const done = await waitForState(page, (s) => s.stars !== null, "the stars");
+    assert.equal(done.stars, 3);
+    assert.deepEqual(done.saved.bestResults["1"], { moves: 1, stars: 3, hints: 1 });
+    await context.close();
+  });
 });
 
 describe("storage that throws", () => {
