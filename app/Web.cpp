@@ -224,6 +224,9 @@ int RunWeb(const AppOptions& given) {
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
     attrs.antialias = EM_TRUE;
+    // The renderer needs no WebGL extension; enabling every one the browser offers costs
+    // tens of milliseconds before the first frame. One it comes to need is enabled by name.
+    attrs.enableExtensionsByDefault = EM_FALSE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
     if (ctx <= 0) {
         std::fprintf(stderr, "lamplight: this browser cannot give a WebGL 2 context\n");

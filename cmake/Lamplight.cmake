@@ -120,8 +120,17 @@ if(LL_HAVE_GL AND LL_STB_INCLUDE AND LL_FONT_FILE)
     target_link_libraries(lamplight_gl PUBLIC PkgConfig::LL_GLES)
   endif()
   set(LL_FONT_OUTPUT ${CMAKE_BINARY_DIR}/resources/Fonts/DejaVuSans-Bold.ttf)
-  add_custom_command(OUTPUT ${LL_FONT_OUTPUT}
-    COMMAND ${CMAKE_COMMAND} -E copy ${LL_FONT_FILE} ${LL_FONT_OUTPUT} DEPENDS ${LL_FONT_FILE} VERBATIM)
+  if(EMSCRIPTEN)
+    # The page ships only the glyphs the game draws; a character the font lacks fails here.
+    file(GLOB_RECURSE LL_TEXT_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/src/*.cpp ${LL_ROOT}/src/*.h ${LL_ROOT}/app/*.cpp)
+    add_custom_command(OUTPUT ${LL_FONT_OUTPUT}
+      COMMAND /usr/bin/python3 ${LL_ROOT}/web/subset_font.py ${LL_FONT_FILE} -o ${LL_FONT_OUTPUT}
+        --scenes ${LL_SCENE_SOURCES} --sources ${LL_TEXT_SOURCES}
+      DEPENDS ${LL_FONT_FILE} ${LL_ROOT}/web/subset_font.py ${LL_SCENE_SOURCES} ${LL_TEXT_SOURCES} VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${LL_FONT_OUTPUT}
+      COMMAND ${CMAKE_COMMAND} -E copy ${LL_FONT_FILE} ${LL_FONT_OUTPUT} DEPENDS ${LL_FONT_FILE} VERBATIM)
+  endif()
   add_custom_target(lamplight_gl_resources ALL DEPENDS ${LL_FONT_OUTPUT})
 else()
   set(LL_HAVE_GL OFF)
