@@ -55,7 +55,9 @@ struct Rgb {
 double Channel(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double Luminance(Rgb c) { return 0.2126 * Channel(c.r) + 0.7152 * Channel(c.g) + 0.0722 * Channel(c.b); }
 double Contrast(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
-double Distance(Rgb a, Rgb b) { return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)); }
+double Distance(Rgb a, Rgb b) {
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+}
 
 struct Shot {
     std::string name;
@@ -97,7 +99,8 @@ TextMeasure MeasureText(const Shot& s, const json& t) {
         paper.*c = all[all.size() / 2].*c;
     }
     const double a = t["face"][3].get<double>();
-    const Rgb expect{t["face"][0].get<double>() * a + paper.r * (1 - a), t["face"][1].get<double>() * a + paper.g * (1 - a),
+    const Rgb expect{t["face"][0].get<double>() * a + paper.r * (1 - a),
+                     t["face"][1].get<double>() * a + paper.g * (1 - a),
                      t["face"][2].get<double>() * a + paper.b * (1 - a)};
     // Glyph pixels: those furthest from the paper toward the face colour (as drawn over
     // the paper, and dimmed alike by any veil over both).
@@ -192,8 +195,10 @@ protected:
             {"resumed", "720x1280", 3.0, "", false, "--data-dir-of resumed"},
             {"settings", "720x1280", 3.6, "wait 2.5\ntap SettingsButton\n", true, ""},
             {"rate-us", "720x1280", 8.0,
-             ("wait 2.5\n" + Repeat("key N\n", 14) + "wait 1\nkey C\nwait 1.5\npress 0.5 0.5\nrelease\n").c_str(), true, ""},
-            {"interstitial", "720x1280", 6.5, ("wait 2.5\n" + Repeat("key N\n", 15) + "wait 1\nkey C\n").c_str(), true, ""},
+             ("wait 2.5\n" + Repeat("key N\n", 14) + "wait 1\nkey C\nwait 1.5\npress 0.5 0.5\nrelease\n").c_str(), true,
+             ""},
+            {"interstitial", "720x1280", 6.5, ("wait 2.5\n" + Repeat("key N\n", 15) + "wait 1\nkey C\n").c_str(), true,
+             ""},
             {"rewarded", "720x1280", 18.5, "wait 16.5\ntap SkipButton\n", true, ""},
             {"more-levels", "720x1280", 6.0, "wait 2.5\nswipe right\nwait 1.5\npress 0.5 0.5\nrelease\n", true,
              "--levels-of one-level"},
@@ -214,13 +219,14 @@ protected:
             std::ofstream(dir() / (name + ".txt")) << script;
             std::string extra = c.extra;
             std::string dataDir = (dir() / ("data-" + name)).string();
-            if (extra.rfind("--data-dir-of ", 0) == 0) dataDir = (dir() / ("data-" + extra.substr(14))).string(), extra = "";
+            if (extra.rfind("--data-dir-of ", 0) == 0)
+                dataDir = (dir() / ("data-" + extra.substr(14))).string(), extra = "";
             if (extra.rfind("--levels-of ", 0) == 0) extra = "--levels \"" + (dir() / extra.substr(12)).string() + "\"";
             jobs += "ASAN_OPTIONS=detect_leaks=0 \"" + (fs::path(LAMPLIGHT_BINARY_DIR) / "lamplight").string() +
                 "\" --screenshot \"" + (dir() / (name + ".png")).string() + "\" --data-dir \"" + dataDir +
                 "\" --seed 7 --size " + c.size + " --at " + std::to_string(c.at) + " --script \"" +
-                (dir() / (name + ".txt")).string() + "\" " + extra + " >/dev/null 2>&1 || echo " + name +
-                " >> \"" + (dir() / "failed").string() + "\" &\n";
+                (dir() / (name + ".txt")).string() + "\" " + extra + " >/dev/null 2>&1 || echo " + name + " >> \"" +
+                (dir() / "failed").string() + "\" &\n";
             if (i % 4 == 3) jobs += "wait\n";  // a few at a time on a shared machine
         }
         jobs += "wait\n";
@@ -358,7 +364,8 @@ TEST_F(ScreenMeasureTest, TextsAndControlsLieClearOfTheBoardAndOfEachOther) {
         if (overBoard()[i] || !s.probe.contains("board")) continue;
         Rect board = RectOf(s.probe["board"]);
         for (const Item& it : items)
-            EXPECT_FALSE(it.r.Overlaps(board)) << it.name << " " << it.r.Str() << " lies over the board " << board.Str();
+            EXPECT_FALSE(it.r.Overlaps(board))
+                << it.name << " " << it.r.Str() << " lies over the board " << board.Str();
     }
 }
 
