@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/OpenUrl.h"
@@ -19,10 +20,14 @@
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "engine/ui/Widgets.h"
+#include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
+#include "game/PlayManager.h"
+#include "game/PlayRecords.h"
 #include "level/PlayerData.h"
 #include "presentation/BloomRegistry.h"
+#include "presentation/SoundBoard.h"
 #include "services/AdManager.h"
 #include "services/Services.h"
 #include "services/local/LocalServices.h"
@@ -169,7 +174,10 @@ Session::Session(AppOptions opts) : opts_(std::move(opts)) {}
 Session::~Session() {
     world_.reset();
     GameManager::ResetStatics();
+    PlayManager::ResetStatics();
+    DailyPuzzle::ResetStatics();
     AdManager::ResetStatics();
+    SoundBoard::ResetStatics();
     Services::Reset();
 }
 
@@ -190,6 +198,7 @@ bool Session::Boot(std::string* error) {
     engine::SaveStore::ResetDefault();
     engine::Preferences::ResetDefault();
     RegisterSaveTypes(engine::SaveStore::Default());
+    RegisterPlayRecordTypes(engine::SaveStore::Default());
     LocalServiceSettings services;
     services.ads.interstitialFill = services.ads.rewardedFill = services.ads.bannerFill = opts_.adFill;
     ads_ = InstallLocalServices(services);
@@ -197,6 +206,10 @@ bool Session::Boot(std::string* error) {
     ApplyBuildSettings();
 
     BloomRegistry::ResetForNewRun();
+    // The sound device stays (the front end chose it); the run's holds and history do not.
+    engine::Mixer::SetHold(engine::Mixer::kMuted, false);
+    engine::Mixer::SetHold(engine::Mixer::kAdvert, false);
+    engine::Mixer::ClearHistory();
     ui_ = engine::UIInput{};
     world_ = std::make_unique<engine::World>();
     world_->screenWidth = opts_.width;
@@ -227,16 +240,22 @@ bool Session::Boot(std::string* error) {
 void Session::Restart() {
     world_.reset();
     GameManager::ResetStatics();
+    PlayManager::ResetStatics();
+    DailyPuzzle::ResetStatics();
     AdManager::ResetStatics();
+    SoundBoard::ResetStatics();
     std::string err;
     if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);
 }
 
 void Session::SetPaused(bool paused) {
+    engine::Mixer::SetHold(engine::Mixer::kPaused, paused);
     if (engine::Present(AdManager::Instance)) AdManager::Instance->OnApplicationPause(paused);
 }
 
 void Session::Frame(double dt) {
+    engine::Mixer::SetFrame(world_->time.frameCount + 1);
+    engine::Mixer::Tick();
     world_->Frame(dt);
     ui_.Process(*world_);
 }

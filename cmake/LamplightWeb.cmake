@@ -42,7 +42,7 @@ function(lamplight_web_program target)
   add_dependencies(${target} lamplight_gl_resources)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sINITIAL_MEMORY=33554432
-    -sMALLOC=emmalloc -sEXPORTED_FUNCTIONS=_main,_lamplight_state
+    -sMALLOC=emmalloc -sEXPORTED_FUNCTIONS=_main,_lamplight_state,_lamplight_daily_board
     # No runtime features the game does not use: no eval, no setjmp, no GL error tracking,
     # 64-bit integers passed as BigInt instead of split by JavaScript glue.
     -sDYNAMIC_EXECUTION=0 -sSUPPORT_LONGJMP=0 -sGL_TRACK_ERRORS=0 -sGL_POOL_TEMP_BUFFERS=0 -sTEXTDECODER=2

@@ -228,6 +228,48 @@ describe("input", () => {
     await context.close();
   });
 
+  // Web Audio may start only after a user gesture: the game's audio context resumes on the
+  // first touch, and the slide, the stop and the lamp play through it.
+  test("sound starts with the first touch and a move plays its sounds", async () => {
+    const { context, page } = await phonePage(browser);
+    await page.addInitScript(() => {
+      const Base = window.AudioContext;
+      window.audioContexts = [];
+      window.AudioContext = class extends Base {
+        constructor(...a) { super(...a); window.audioContexts.push(this); }
+      };
+    });
+    await page.goto(server.url);
+    const start = await waitForState(page, onBoard, "the board");
+    assert.equal(start.sound.device, "OpenAL");
+    assert.deepEqual(start.sounds, []);
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x) => cdp.send("Input.dispatchTouchEvent",
+      { type, touchPoints: type === "touchEnd" ? [] : [{ x, y: 422, id: 1 }] });
+    await touch("touchStart", 195);
+    for (const x of [225, 255, 285, 315]) await touch("touchMove", x);
+    await touch("touchEnd");
+    const lit = await waitForState(page, (s) => lampAt(s, 2, 1).isLit, "the touch slide");
+    assert.deepEqual(lit.sounds.slice(0, 3), ["slide", "stop", "lampOn"]);
+    await page.waitForFunction(() => window.audioContexts.length > 0 &&
+      window.audioContexts.every((c) => c.state === "running"), null, { timeout: 5000 });
+
+    // A hidden page is quiet, and comes back with sound when shown again.
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { value: h, configurable: true });
+      Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    await waitForState(page, (s) => s.sound.paused, "the hidden page to hold the sound");
+    await setHidden(false);
+    await waitForState(page, (s) => !s.sound.paused, "the shown page to give it back");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test("the right arrow key moves the piece", async () => {
     const { context, page } = await openGame();
     await page.keyboard.press("ArrowRight");
@@ -301,6 +343,46 @@ describe("saved progress", () => {
       await context.close();
     });
   }
+});
+
+describe("player features", () => {
+  test("storage written before best results existed loads with its values", async () => {
+    const { context, page } = await openGame();
+    // What the game wrote before: level 3 to resume at, adverts removed, vibration off, rated.
+    await page.evaluate(() => {
+      localStorage.setItem("/lamplight/save.db:PlayerData", "PlayerData:0101000203000000cd288a67");
+      localStorage.setItem("/lamplight/save.db:Vibrate", "bool:010100648298e7");
+      localStorage.setItem("/lamplight/prefs.db:didRate", "1");
+    });
+    await page.reload();
+    const s = await waitForState(page, onBoard, "the board after the reload");
+    assert.equal(s.level, 3);
+    assert.deepEqual([s.saved.lastLevel, s.saved.showAds, s.saved.Vibrate, s.saved.didRate], [3, false, false, 1]);
+    assert.equal(s.vibrate, false);
+    assert.equal(s.didRate, true);
+    assert.deepEqual(s.saved.bestResults, {});
+    await context.close();
+  });
+
+  test("the daily puzzle of a fixed date is the native game's board", async () => {
+    const { context, page } = await openGame();
+    const expected = readFileSync(new URL("../game/fixtures/daily-20261224.txt", import.meta.url), "utf8");
+    assert.equal(await page.evaluate(() => Module.lamplightDailyBoard(20261224)), expected);
+    await context.close();
+  });
+
+  test("a level completed in par earns three stars and is kept as the best result", async () => {
+    const { context, page } = await openGame();
+    const start = await state(page);
+    assert.deepEqual([start.moves, start.par, start.undoAvailable], [0, 1, false]);
+    await page.keyboard.press("KeyH");
+    assert.equal((await waitForState(page, (s) => s.hint !== null, "a hint")).hint, "right");
+    await page.keyboard.press("ArrowRight");
+    const done = await waitForState(page, (s) => s.stars !== null, "the stars");
+    assert.equal(done.stars, 3);
+    assert.deepEqual(done.saved.bestResults["1"], { moves: 1, stars: 3, hints: 1 });
+    await context.close();
+  });
 });
 
 describe("storage that throws", () => {
