@@ -62,7 +62,7 @@ void GLRenderer::AddMeshItem(const MeshRenderer& r, const Mat4& m) {
     item.inst[20] = emission.r;
     item.inst[21] = emission.g;
     item.inst[22] = emission.b;
-    item.inst[23] = 0;
+    item.inst[23] = r.mesh == "Lamp" ? 1.0f : 0.0f;  // the bulb wears its rings while it glows
     items_.push_back(item);
 }
 
