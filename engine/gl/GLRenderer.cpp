@@ -193,6 +193,7 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
     instanceData_.reserve(512 * 24);
     fxVerts_.reserve(4096);
     spriteVerts_.reserve(64);
+    overlayVerts_.reserve(1024);
     uiVerts_.reserve(8192);
     return true;
 }
