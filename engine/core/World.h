@@ -113,6 +113,9 @@ public:
     Camera* mainCamera() const;
     // Rendering hook for phase 8 (none when headless).
     std::function<void(World&)> render;
+    // Whether the last frame was drawn: a frame in which a loaded scene goes live is not, so
+    // front ends present (swap) only drawn frames and the screen keeps the last picture.
+    bool framePresented() const { return framePresented_; }
     // Called when the app quits (components may observe it).
     void Quit();
     bool quitting() const { return quitting_; }
@@ -137,7 +140,8 @@ private:
     void resumeRoutines(bool endOfFrame);
     void runInvokes();
     void processDestroys();
-    void processSceneLoad();
+    bool framePresented_ = false;
+    bool processSceneLoad();  // true when a scene went live
     void compact();
 
     struct PendingInvoke {

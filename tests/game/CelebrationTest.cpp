@@ -19,8 +19,9 @@ TEST_F(GameTest, ConfettiTakesThePalettesColoursAndIsDrawnOverTheInterface) {
         for (auto& ps : gm().levelCompleteParticles) {
             ASSERT_TRUE(ps);
             EXPECT_TRUE(ps->overUI) << ps->gameObject().name;
-            EXPECT_EQ(ps->colors, (std::vector<engine::Color>{pal.mainColor, pal.colorBall, pal.basePushableColor,
-                                                              pal.uiOutlineGlow}))
+            EXPECT_EQ(
+                ps->colors,
+                (std::vector<engine::Color>{pal.mainColor, pal.colorBall, pal.basePushableColor, pal.uiOutlineGlow}))
                 << "palette " << i;
         }
     }
