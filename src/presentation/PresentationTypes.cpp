@@ -9,6 +9,7 @@
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
 #include "presentation/ScreenLayout.h"
+#include "presentation/SplashLamp.h"
 
 namespace lamplight {
 
@@ -22,6 +23,7 @@ void RegisterPresentationTypes() {
     r.Register<Rotate>("Rotate");
     r.Register<RotateR>("RotateR");
     r.Register<SplashSceneLoader>("SplashSceneLoader");
+    r.Register<SplashLamp>("SplashLamp");
 }
 
 }  // namespace lamplight
