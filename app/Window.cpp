@@ -189,6 +189,14 @@ Key KeyOf(int glfwKey) {
             return Key::C;
         case GLFW_KEY_ESCAPE:
             return Key::Escape;
+        case GLFW_KEY_BACKSPACE:
+            return Key::Backspace;
+        case GLFW_KEY_Z:
+            return Key::Z;
+        case GLFW_KEY_R:
+            return Key::R;
+        case GLFW_KEY_H:
+            return Key::H;
         default:
             return Key::Count;
     }
@@ -287,9 +295,20 @@ std::string Probe(World& w) {
     auto imageBox = [&](const UIBox& b) {
         return json::array({b.x0, float(w.screenHeight) - b.y1, b.x1, float(w.screenHeight) - b.y0});
     };
+    // Images drawn at least half opaque, in drawing order: a text under one is behind a window.
+    struct Cover {
+        UIBox box;
+        size_t textsBefore;
+    };
+    std::vector<Cover> covers;
+    std::vector<UIBox> textBoxes;
+    std::vector<Cover> controlBoxes;  // with the number of texts drawn before each
     UIWalker walker;
     walker.Walk(w, 0, false, [&](const UIVisit& v) {
+        if (auto im = v.go->GetComponent<Image>(); im && im->enabled() && im->color.a * v.alpha >= 0.5f)
+            covers.push_back({v.screenBox(), textBoxes.size()});
         if (auto t = v.go->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
+            textBoxes.push_back(v.screenBox());
             Color face = t->color;
             if (const Material* m = t->fontSharedMaterial())
                 if (auto it = m->colors.find("_FaceColor"); it != m->colors.end())
@@ -306,8 +325,21 @@ std::string Probe(World& w) {
                              {"face", {face.r, face.g, face.b, face.a * v.alpha}}});
         }
         bool button = v.go->GetComponent<Button>() != nullptr, toggle = v.go->GetComponent<Toggle>() != nullptr;
-        if (button || toggle) controls.push_back({{"name", v.go->name}, {"box", imageBox(v.screenBox())}});
+        if (button || toggle) {
+            controls.push_back({{"name", v.go->name}, {"box", imageBox(v.screenBox())}});
+            controlBoxes.push_back({v.screenBox(), textBoxes.size()});
+        }
     });
+    // Covered: an opaque-enough image drawn later holds the whole box.
+    auto covered = [&](const UIBox& b, size_t order) {
+        for (const Cover& c : covers)
+            if (c.textsBefore > order && c.box.x0 <= b.x0 && c.box.x1 >= b.x1 && c.box.y0 <= b.y0 && c.box.y1 >= b.y1)
+                return true;
+        return false;
+    };
+    for (size_t i = 0; i < textBoxes.size(); ++i) texts[i]["covered"] = covered(textBoxes[i], i);
+    for (size_t i = 0; i < controlBoxes.size(); ++i)
+        controls[i]["covered"] = covered(controlBoxes[i].box, controlBoxes[i].textsBefore);
     d["texts"] = texts;
     d["controls"] = controls;
     return d.dump(1);
@@ -346,6 +378,7 @@ int RunWindow(const AppOptions& opts) {
         return 0;
     }
     glfwSwapInterval(1);
+    OpenSound();
     int code = 0;
     {
         Game game(opts);
@@ -372,6 +405,7 @@ int RunWindow(const AppOptions& opts) {
             game.Unhook();
         }
     }
+    CloseSound();
     glfwDestroyWindow(win);
     glfwTerminate();
     return code;

@@ -194,6 +194,12 @@ void GLRenderer::DrawUI(World& w) {
     }
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, fontTex_);
+    // Glyphs drawn for the first time by this frame's texts go to the texture before use.
+    if (font_.TakeChanged()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, font_.width, font_.height, GL_RED, GL_UNSIGNED_BYTE,
+                        font_.pixels.data());
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     size_t bytes = uiVerts_.size() * sizeof(UIVertex);
