@@ -232,7 +232,12 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCap_), nullptr, GL_DYNAMIC_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), spriteVerts_.data());
-        for (auto& [order, first] : sprites_) DrawFx(first, 6, true);
+        for (auto& [order, first] : sprites_) {
+            // An opaque background needs no blending: one read of the target less per pixel.
+            if (spriteVerts_[first].a >= 0.999f) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+            DrawFx(first, 6, true);
+        }
     }
 
     // Meshes, instanced: one draw per mesh and blend state.

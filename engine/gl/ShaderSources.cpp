@@ -199,7 +199,8 @@ void main() {
     // The halo rolls off instead of saturating, and lies lightly over the glowing object
     // itself so that keeps its own colour.
     vec3 h = vec3(1.0) - exp(-s * 0.25 * uIntensity);
-    float own = max(texture(_GlowMap, vUv).r, max(texture(_GlowMap, vUv).g, texture(_GlowMap, vUv).b));
+    vec3 o = texture(_GlowMap, vUv).rgb;
+    float own = max(o.r, max(o.g, o.b));
     oColor = vec4(h * (1.0 - 0.55 * clamp(own * 2.0, 0.0, 1.0)), 1.0);
 }
 )";
