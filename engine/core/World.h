@@ -10,7 +10,7 @@
 //      in the order they were started; then due delayed calls (Invoke)
 //   6. after-update callbacks (LateUpdate)
 //   7. requested destructions take effect; a scene load that may activate does so
-//   8. rendering
+//   8. rendering (not in the frame a loaded scene went live: it is first drawn after its Start)
 //   9. routines waiting for the end of the frame resume
 #include <functional>
 #include <memory>
