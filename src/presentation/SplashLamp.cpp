@@ -16,7 +16,8 @@ void SplashLamp::Start() {
 
 void SplashLamp::Update() {
     if (done_) return;
-    const float t = std::clamp((float(world().time.timeSinceLevelLoad()) - delay) / std::max(duration, 1e-3f), 0.0f, 1.0f);
+    const float t =
+        std::clamp((float(world().time.timeSinceLevelLoad()) - delay) / std::max(duration, 1e-3f), 0.0f, 1.0f);
     const float s = t * t * (3 - 2 * t);
     if (engine::Present(lamp)) lamp->color = engine::Lerp(unlit_, litColor, s);
     if (engine::Present(glow)) {
