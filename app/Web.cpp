@@ -194,7 +194,7 @@ void Tick() {
     // A restart makes a new world: hook the renderer into whichever one runs.
     if (!w.render) w.render = [&g](World& wr) { g.renderer.RenderFrame(wr); };
     g.session.Frame(dt);
-    if (!g.shown) {
+    if (!g.shown && g.world().framePresented()) {
         g.shown = true;
         // The page takes its loading screen away and records when the game first showed.
         EM_ASM({

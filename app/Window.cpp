@@ -398,7 +398,7 @@ int RunWindow(const AppOptions& opts) {
                 glfwGetFramebufferSize(win, &world.screenWidth, &world.screenHeight);
                 game.Hook();
                 game.session.Frame(dt);
-                glfwSwapBuffers(win);
+                if (game.session.world().framePresented()) glfwSwapBuffers(win);
                 // The first frames compile the shader variants; give the compiler's scratch back.
                 if (++frames == 30) ReleaseFreedMemory();
             }

@@ -415,10 +415,13 @@ void World::Frame(double dt) {
     }
     ++tick_;
     processDestroys();
-    processSceneLoad();
+    const bool activated = processSceneLoad();
     processDestroys();
     ++tick_;
-    if (render) render(*this);
+    // A scene that went live this frame has not started: nothing of it is built yet (its
+    // board, its colours), so it is first drawn in the next frame, after its Start.
+    framePresented_ = render && !activated;
+    if (framePresented_) render(*this);
     ++tick_;
     resumeRoutines(true);
     // Finished routines are swept every frame; destroyed components when there were any.
@@ -449,8 +452,8 @@ std::shared_ptr<Scene> ReadScene(World& w, const std::string& resourceName, std:
 }
 }  // namespace
 
-void World::processSceneLoad() {
-    if (!pendingLoad_) return;
+bool World::processSceneLoad() {
+    if (!pendingLoad_) return false;
     auto& p = *pendingLoad_;
     if (!p.parsed) {
         p.parsed = true;
@@ -462,12 +465,12 @@ void World::processSceneLoad() {
             Log::Error(err);
             p.op->isDone = true;
             pendingLoad_.reset();
-            return;
+            return false;
         }
         p.staged->buildIndex = p.buildIndex;
         p.op->progress = 0.9f;
     }
-    if (time.realtime + 1e-9 < p.readyAt || !p.op->allowSceneActivation) return;
+    if (time.realtime + 1e-9 < p.readyAt || !p.op->allowSceneActivation) return false;
     auto staged = p.staged;
     auto op = p.op;
     pendingLoad_.reset();
@@ -477,6 +480,7 @@ void World::processSceneLoad() {
     goLiveScene();
     op->progress = 1;
     op->isDone = true;
+    return true;
 }
 
 void World::goLiveScene() {

@@ -10,7 +10,7 @@
 //      in the order they were started; then due delayed calls (Invoke)
 //   6. after-update callbacks (LateUpdate)
 //   7. requested destructions take effect; a scene load that may activate does so
-//   8. rendering
+//   8. rendering (not in the frame a loaded scene went live: it is first drawn after its Start)
 //   9. routines waiting for the end of the frame resume
 #include <functional>
 #include <memory>
@@ -116,6 +116,9 @@ public:
     Camera* mainCamera() const;
     // Rendering hook for phase 8 (none when headless).
     std::function<void(World&)> render;
+    // Whether the last frame was drawn: a frame in which a loaded scene goes live is not, so
+    // front ends present (swap) only drawn frames and the screen keeps the last picture.
+    bool framePresented() const { return framePresented_; }
     // Called when the app quits (components may observe it).
     void Quit();
     bool quitting() const { return quitting_; }
@@ -140,7 +143,8 @@ private:
     void resumeRoutines(bool endOfFrame);
     void runInvokes();
     void processDestroys();
-    void processSceneLoad();
+    bool framePresented_ = false;
+    bool processSceneLoad();  // true when a scene went live
     void compact();
 
     struct PendingInvoke {

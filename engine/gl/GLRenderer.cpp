@@ -192,6 +192,7 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
     instanceData_.reserve(512 * 24);
     fxVerts_.reserve(4096);
     spriteVerts_.reserve(64);
+    overlayVerts_.reserve(1024);
     uiVerts_.reserve(8192);
     return true;
 }
@@ -218,8 +219,8 @@ void GLRenderer::CreateTarget(RenderTexture& rt) {
     if (rt.depth > 0) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        // 16 bits hold the few units of depth a board spans; half the memory of 24.
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, rt.width, rt.height);
+        glRenderbufferStorage(GL_RENDERBUFFER, rt.depth > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, rt.width,
+                              rt.height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
@@ -319,10 +320,10 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
         glBindTexture(GL_TEXTURE_2D, t->tex);
         if (p.texel >= 0) glUniform2f(p.texel, 1.0f / float(src->width), 1.0f / float(src->height));
     }
-    if (const Target* g = TargetOf(glowMap_); g && &p == &down_) {
+    if (const Target* g = TargetOf(glowMap_); g && (&p == &down_ || &p == &add_)) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, g->tex);
-        glUniform2f(p.glowTexel, 1.0f / float(glowMap_->width), 1.0f / float(glowMap_->height));
+        if (p.glowTexel >= 0) glUniform2f(p.glowTexel, 1.0f / float(glowMap_->width), 1.0f / float(glowMap_->height));
         glActiveTexture(GL_TEXTURE0);
     }
     if (&p == &blur_) {

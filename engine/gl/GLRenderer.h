@@ -98,6 +98,7 @@ private:
     void AddParticles(const ParticleSystem& ps, const Mat4& m, double now);
     void AddTrail(const TrailRenderer& t, Vec3 pos, double now, long frame);
     void DrawFx(size_t first, size_t count, bool background);
+    void DrawOverlayParticles();
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, float kind);
     void UIShape(const UIBox& b, Color c, int mode, float radius, float grow = 0);
     void UIText(const Text& t, const UIBox& box, float k, float alpha, float canvasScale);
@@ -122,7 +123,7 @@ private:
     std::vector<int> order_;
     std::vector<float> instanceData_;
     std::vector<std::pair<int, size_t>> sprites_;  // sorting order, first vertex
-    std::vector<FxVertex> fxVerts_, spriteVerts_;
+    std::vector<FxVertex> fxVerts_, spriteVerts_, overlayVerts_;
     std::vector<UIVertex> uiVerts_;
     std::unordered_map<const TrailRenderer*, TrailHistory> trails_;
     UIWalker uiWalker_;

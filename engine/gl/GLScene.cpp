@@ -62,7 +62,7 @@ void GLRenderer::AddMeshItem(const MeshRenderer& r, const Mat4& m) {
     item.inst[20] = emission.r;
     item.inst[21] = emission.g;
     item.inst[22] = emission.b;
-    item.inst[23] = 0;
+    item.inst[23] = r.mesh == "Lamp" ? 1.0f : 0.0f;  // the bulb wears its rings while it glows
     items_.push_back(item);
 }
 
@@ -90,6 +90,7 @@ void GLRenderer::AddParticles(const ParticleSystem& ps, const Mat4& m, double no
     const double since = now - ps.lastPlayTime();
     const int n = std::max(1, int(float(ps.burst) * particleShare_));
     const uint32_t seed = uint32_t(ps.playCount()) * 7919u;
+    const size_t first = fxVerts_.size();
     for (int i = 0; i < n; ++i) {
         double age = since;
         if (ps.loop)
@@ -105,9 +106,17 @@ void GLRenderer::AddParticles(const ParticleSystem& ps, const Mat4& m, double no
         Vec3 p = origin + dir * travel + Vec3{0, -4.9f * ps.gravity * t * t, 0};
         float size = ps.startSize * (0.6f + 0.4f * Hash01(h + 3)) * (1 - 0.6f * life);
         Color c = ps.startColor;
+        if (!ps.colors.empty()) {
+            const Color& pick = ps.colors[size_t(Hash01(h + 4) * float(ps.colors.size())) % ps.colors.size()];
+            c = Color{pick.r, pick.g, pick.b, c.a};
+        }
         c.a *= (1 - life) * (1 - life) * std::min(1.0f, t * 30.0f);
         Vec3 rx = camRight_ * size, uy = camUp_ * size;
         Quad(p - rx - uy, p + rx - uy, p + rx + uy, p - rx + uy, c, 1);
+    }
+    if (ps.overUI) {  // moved to the list drawn after the interface
+        overlayVerts_.insert(overlayVerts_.end(), fxVerts_.begin() + long(first), fxVerts_.end());
+        fxVerts_.resize(first);
     }
 }
 
@@ -199,6 +208,7 @@ void GLRenderer::DrawFx(size_t first, size_t count, bool background) {
 void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
     items_.clear();
     fxVerts_.clear();
+    overlayVerts_.clear();
     spriteVerts_.clear();
     sprites_.clear();
     const Mat4 identity;
@@ -222,7 +232,12 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCap_), nullptr, GL_DYNAMIC_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), spriteVerts_.data());
-        for (auto& [order, first] : sprites_) DrawFx(first, 6, true);
+        for (auto& [order, first] : sprites_) {
+            // An opaque background needs no blending: one read of the target less per pixel.
+            if (spriteVerts_[first].a >= 0.999f) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+            DrawFx(first, 6, true);
+        }
     }
 
     // Meshes, instanced: one draw per mesh and blend state.

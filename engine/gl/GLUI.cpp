@@ -178,7 +178,10 @@ void GLRenderer::DrawUI(World& w) {
             }
         }
     });
-    if (uiVerts_.empty()) return;
+    if (uiVerts_.empty()) {
+        DrawOverlayParticles();
+        return;
+    }
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -220,6 +223,26 @@ void GLRenderer::DrawUI(World& w) {
         start = end;
     }
     glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    DrawOverlayParticles();
+}
+
+void GLRenderer::DrawOverlayParticles() {
+    if (overlayVerts_.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
+    size_t bytes = overlayVerts_.size() * sizeof(FxVertex);
+    if (bytes > fxCap_) {
+        fxCap_ = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCap_), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), overlayVerts_.data());
+    DrawFx(0, overlayVerts_.size(), false);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 }

@@ -143,9 +143,10 @@ MeshData BuildMesh(std::string_view name) {
             {{0.0f, -0.32f}, {0.14f, -0.3f}, {0.27f, -0.16f}, {0.3f, 0.0f}, {0.22f, 0.2f}, {0.1f, 0.3f}, {0.0f, 0.33f}},
             8, true);
     } else if (name == "LampBase") {
+        // The foot's sole floats a hair above its tile's top, so the two never fight in depth.
         Lathe(m,
-              {{0.0f, -0.35f},
-               {0.26f, -0.35f},
+              {{0.0f, -0.344f},
+               {0.26f, -0.344f},
                {0.26f, -0.3f},
                {0.12f, -0.26f},
                {0.08f, 0.0f},

@@ -24,8 +24,10 @@ out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
 out vec3 vEmission;
+out float vRing;  // height on the bulb for its rings; below -1 on other meshes
 void main() {
     vec4 wp = iModel * vec4(aPos, 1.0);
+    vRing = iEmission.w > 0.5 ? aPos.y : -9.0;
     // Inverse-transpose for rotation times scale: divide by the squared axis lengths.
     vec3 s2 = vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz), dot(iModel[2].xyz, iModel[2].xyz));
     vNormal = mat3(iModel) * (aNormal / max(s2, vec3(1e-8)));
@@ -45,6 +47,7 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
 in vec3 vEmission;
+in float vRing;
 out vec4 oColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -57,10 +60,17 @@ void main() {
     float spec = pow(max(dot(n, h), 0.0), 28.0) * 0.16;
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
     vec3 lit = vColor.rgb * light + vec3(spec) + sky * rim;
-    vec3 c = mix(lit, vColor.rgb, uUnlit) + vEmission;
-    // Glowing surfaces roll off softly instead of clipping flat, so facets stay readable.
+    vec3 base = mix(lit, vColor.rgb, uUnlit);
+    // Glowing surfaces brighten by their emission, still shaded by the light so the facets
+    // read, then roll off by their brightest channel: the hue is kept instead of burning
+    // out to white.
     float e = max(vEmission.r, max(vEmission.g, vEmission.b));
-    c = mix(c, vec3(1.0) - exp(-1.6 * c), clamp(e * 2.5, 0.0, 1.0));
+    vec3 g = base + vEmission * (0.55 + 0.45 * wrap);
+    float m = max(g.r, max(g.g, g.b));
+    vec3 c = mix(base + vEmission, g * ((1.0 - exp(-2.4 * m)) / max(m, 1e-4)), clamp(e * 2.5, 0.0, 1.0));
+    // A lit bulb wears two dark rings: a shape cue besides its brightness.
+    float ring = min(abs(vRing - 0.1), abs(vRing + 0.1));
+    c *= 1.0 - 0.55 * clamp(e * 2.5, 0.0, 1.0) * (1.0 - smoothstep(0.012, 0.024, ring));
     oColor = vec4(c, vColor.a);
 }
 )";
@@ -176,6 +186,7 @@ void main() {
 const char* const kBloomAddFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D _MainTex;
+uniform sampler2D _GlowMap;
 uniform vec2 uTexel;
 uniform float uIntensity;
 in vec2 vUv;
@@ -185,7 +196,12 @@ void main() {
     s += texture(_MainTex, vUv + uTexel * vec2(0.5, -0.5)).rgb;
     s += texture(_MainTex, vUv + uTexel * vec2(-0.5, 0.5)).rgb;
     s += texture(_MainTex, vUv + uTexel * vec2(0.5, 0.5)).rgb;
-    oColor = vec4(s * 0.25 * uIntensity, 1.0);
+    // The halo rolls off instead of saturating, and lies lightly over the glowing object
+    // itself so that keeps its own colour.
+    vec3 h = vec3(1.0) - exp(-s * 0.25 * uIntensity);
+    vec3 o = texture(_GlowMap, vUv).rgb;
+    float own = max(o.r, max(o.g, o.b));
+    oColor = vec4(h * (1.0 - 0.55 * clamp(own * 2.0, 0.0, 1.0)), 1.0);
 }
 )";
 

@@ -27,7 +27,9 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
         .field("lifetime", &ParticleSystem::lifetime)
         .field("gravity", &ParticleSystem::gravity)
         .field("loop", &ParticleSystem::loop)
-        .field("playOnAwake", &ParticleSystem::playOnAwake);
+        .field("playOnAwake", &ParticleSystem::playOnAwake)
+        .field("colors", &ParticleSystem::colors)
+        .field("overUI", &ParticleSystem::overUI);
 }
 
 Material& TrailRenderer::material() {

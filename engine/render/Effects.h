@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // Particle systems and trails. Headless they keep their state; the renderer draws them.
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
@@ -17,6 +18,8 @@ public:
     float gravity = 0.0f;
     bool loop = false;
     bool playOnAwake = false;
+    std::vector<Color> colors;  // when given, each particle takes one of them (alpha from startColor)
+    bool overUI = false;        // drawn over the user interface, e.g. a celebration over a dimmed screen
 
     void Play();
     void Stop() { playing_ = false; }

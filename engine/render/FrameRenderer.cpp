@@ -49,7 +49,7 @@ void FrameRenderer::Render(World& w, RenderBackend& b, const FrameSettings& s) {
     screenView_.height = th;
     screenView_.isScreen = true;
     RenderTexture* src = inPlace      ? &screenView_
-        : (effectCount > 0 || scaled) ? b.AcquireTemporary(tw, th, 16, FilterMode::Bilinear)
+        : (effectCount > 0 || scaled) ? b.AcquireTemporary(tw, th, 24, FilterMode::Bilinear)
                                       : nullptr;
     b.SetRenderTarget(src);
     b.Clear(true, true, cam->clearColor);

@@ -412,6 +412,8 @@ void GameManager::RandomizeColors(const ColorPalette& col) {
     }
     if (pushableTemplate)
         if (auto p = pushableTemplate.root->GetComponent<Pushable>()) p->isOn = col.basePushableColor;
+    for (auto& p : levelCompleteParticles)
+        if (p) p->colors = {col.mainColor, col.colorBall, col.basePushableColor, col.uiOutlineGlow};
     if (progressBar) progressBar->color = col.mainColor;
     if (backgroundSprite) backgroundSprite->color = col.backgroundColor;
     if (brushStrokeLevelEnd) brushStrokeLevelEnd->color = col.colorBall;

@@ -11,6 +11,7 @@
 #include "presentation/RotateR.h"
 #include "presentation/ScreenLayout.h"
 #include "presentation/SoundBoard.h"
+#include "presentation/SplashLamp.h"
 
 namespace lamplight {
 
@@ -26,6 +27,7 @@ void RegisterPresentationTypes() {
     r.Register<LevelSelect>("LevelSelect");
     r.Register<SoundBoard>("SoundBoard");
     r.Register<SplashSceneLoader>("SplashSceneLoader");
+    r.Register<SplashLamp>("SplashLamp");
 }
 
 }  // namespace lamplight

@@ -4,7 +4,10 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +34,18 @@ namespace {
 
 struct Shot {
     int w = 0, h = 0;
+    // Share of the pixels within r of (x, y) whose every channel is near white (at least 230).
+    double NearWhiteShare(double x, double y, double r) const {
+        int white = 0, n = 0;
+        for (int yy = int(y - r); yy <= int(y + r); ++yy)
+            for (int xx = int(x - r); xx <= int(x + r); ++xx) {
+                if (xx < 0 || yy < 0 || xx >= w || yy >= h || std::hypot(xx - x, yy - y) > r) continue;
+                const unsigned char* p = &px[size_t(yy * w + xx) * 4];
+                white += std::min({p[0], p[1], p[2]}) >= 230;
+                ++n;
+            }
+        return n ? double(white) / n : 0;
+    }
     std::vector<unsigned char> px;
     json probe;
     // Mean luminance (0..1) of the square of half-size r around (x, y), image coordinates.
@@ -81,6 +96,25 @@ protected:
         ASSERT_EQ(take("lit.png", "--at 3.3 --script \"" + (dir() / "swipe.txt").string() + "\""), 0);
         Load("idle.png", idle());
         Load("lit.png", lit());
+        // The same lamp unlit and lit on every palette: seeds whose start draws each palette.
+        for (int i = 0; i < kPalettes; ++i) {
+            const std::string n = std::to_string(i), seed = " --seed " + std::to_string(kPaletteSeeds[size_t(i)]);
+            ASSERT_EQ(take("idle" + n + ".png", "--at 2.6" + seed), 0);
+            ASSERT_EQ(take("lit" + n + ".png", "--at 3.6 --script \"" + (dir() / "swipe.txt").string() + "\"" + seed),
+                      0);
+            Load("idle" + n + ".png", paletteIdle()[size_t(i)]);
+            Load("lit" + n + ".png", paletteLit()[size_t(i)]);
+        }
+    }
+    static constexpr int kPalettes = 7;
+    static constexpr std::array<int, kPalettes> kPaletteSeeds{11, 12, 2, 26, 4, 1, 5};
+    static std::array<Shot, kPalettes>& paletteIdle() {
+        static std::array<Shot, kPalettes> s;
+        return s;
+    }
+    static std::array<Shot, kPalettes>& paletteLit() {
+        static std::array<Shot, kPalettes> s;
+        return s;
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -161,6 +195,36 @@ TEST_F(ScreenshotTest, LitLampIsBrighterThanUnlitAndItsGlowReachesBeyondIt) {
         EXPECT_LT(lit().Lum(x, haloY - 120, 3), haloLit);
     }
     EXPECT_TRUE(sawSwitch) << "the swipe should have lit a lamp";
+}
+
+// A lit bulb keeps its palette colour and facets: few of its pixels burn out to white, and
+// in greyscale it still stands clearly apart from the same bulb unlit.
+TEST_F(ScreenshotTest, LitBulbsKeepTheirColourAndStandApartFromUnlitInGreyscale) {
+    for (int i = 0; i < kPalettes; ++i) {
+        const Shot& off = paletteIdle()[size_t(i)];
+        const Shot& on = paletteLit()[size_t(i)];
+        ASSERT_EQ(on.probe["palette"], i)
+            << "seed " << kPaletteSeeds[size_t(i)] << " no longer starts on palette " << i;
+        auto& before = off.probe["lamps"];
+        auto& after = on.probe["lamps"];
+        ASSERT_EQ(before.size(), after.size());
+        bool sawSwitch = false;
+        for (size_t k = 0; k < after.size(); ++k) {
+            if (before[k]["isLit"].get<bool>() || !after[k]["isLit"].get<bool>()) continue;
+            sawSwitch = true;
+            double x = after[k]["at"][0], y = after[k]["at"][1], r = after[k]["radiusPx"];
+            ASSERT_GT(r, 5);
+            double share = on.NearWhiteShare(x, y, r * 0.9);
+            EXPECT_LE(share, 0.25) << "palette " << i << ": " << share * 100 << " % of the lit bulb is near white";
+            double litLum = on.Lum(x, y, int(r * 0.6)), unlitLum = off.Lum(x, y, int(r * 0.6));
+            EXPECT_GT(litLum, unlitLum + 0.55) << "palette " << i << ": lit " << litLum << ", unlit " << unlitLum;
+            RecordProperty("palette" + std::to_string(i),
+                           "near white " + std::to_string(share) + ", lit " + std::to_string(litLum) + ", unlit " +
+                               std::to_string(unlitLum));
+            std::printf("palette %d: near white %.1f %%, lit %.3f, unlit %.3f\n", i, share * 100, litLum, unlitLum);
+        }
+        EXPECT_TRUE(sawSwitch) << "palette " << i << ": the swipe should have lit a lamp";
+    }
 }
 
 TEST_F(ScreenshotTest, LabelsShowTheirTextInTheirColour) {
