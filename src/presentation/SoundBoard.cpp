@@ -15,23 +15,13 @@ namespace lamplight {
 
 engine::Ref<SoundBoard> SoundBoard::Instance;
 
-namespace {
-// A name read from the scene file, safe to log: control characters shown as '?', cut short.
-std::string Printable(const std::string& text) {
-    std::string out = text.substr(0, 40);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return out;
-}
-}  // namespace
-
 void SoundBoard::Awake() {
     if (!engine::Present(Instance)) Instance = ref<SoundBoard>();
     cues_.fill(-1);
     unsigned seed = 1;
     for (const auto& r : sounds) {
         if (auto problem = CheckSoundRecipe(r); !problem.empty()) {
-            engine::Log::Error("SoundBoard: sound \"" + Printable(r.name) + "\": " + problem);
+            engine::Log::Error("SoundBoard: sound \"" + r.name.substr(0, 40) + "\": " + problem);
             continue;
         }
         const int id = engine::Mixer::Define(r.name, SynthesizeSound(r, sampleRate, seed++), sampleRate);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "GameFixture.h"
 #include "engine/audio/Mixer.h"
 #include "engine/render/Animator.h"
@@ -70,6 +72,11 @@ TEST_F(SoundTest, AMoveSlidesStopsAndSwitchesLampsPitchedByTheLitShare) {
     ASSERT_EQ(pitches.size(), 3u);
     EXPECT_LT(pitches[0], pitches[1]);
     EXPECT_LT(pitches[1], pitches[2]) << "each lamp lit sounds higher than the one before";
+    // The runner's dump lists them the same way.
+    auto dump = nlohmann::json::parse(app::DumpState(world(), session_->ads()));
+    EXPECT_EQ(dump["sounds"].get<std::vector<std::string>>(), Played());
+    EXPECT_FLOAT_EQ(dump["soundLog"][2]["pitch"].get<float>(), pitches[0]);
+    EXPECT_EQ(dump["sound"]["device"], "silent");
     auto& board = *SoundBoard::Instance;
     EXPECT_FLOAT_EQ(pitches[2], board.LampPitch(1.0f)) << "the last lamp of a board sounds the top of the scale";
     EXPECT_GT(board.LampPitch(1.0f), board.LampPitch(0.0f));

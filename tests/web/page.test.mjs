@@ -243,6 +243,8 @@ describe("input", () => {
     const start = await waitForState(page, onBoard, "the board");
     assert.equal(start.sound.device, "OpenAL");
     assert.deepEqual(start.sounds, []);
+    assert.deepEqual(await page.evaluate(() => window.audioContexts.map((c) => c.state)), ["suspended"],
+      "the browser holds sound back until a gesture");
     const cdp = await context.newCDPSession(page);
     const touch = (type, x) => cdp.send("Input.dispatchTouchEvent",
       { type, touchPoints: type === "touchEnd" ? [] : [{ x, y: 422, id: 1 }] });
