@@ -176,6 +176,27 @@ TEST_F(PlayAidsTest, UndoWaitsWhileThePieceSlides) {
     EXPECT_EQ(gm().currentLevelNum, 1);
 }
 
+TEST_F(PlayAidsTest, UndoWaitsWhileASquareTurns) {
+    WriteLevel(1, ".o..\n....\nP..o\n");
+    WriteExtras(1, LevelExtras{{{1, 1, 1}}, {}, {}, {}});
+    Boot();
+    Seconds(1);
+    auto t = world().FindObjectOfType<TransformerBlock>();
+    ASSERT_TRUE(t);
+    t->RotateBy(1);
+    Frames(20);
+    ASSERT_TRUE(t->isUsed);
+    Key(engine::Key::Z);
+    EXPECT_EQ(play().moves(), 1);
+    EXPECT_TRUE(t->isUsed) << "the turn goes on";
+    WaitForTurns();
+    EXPECT_EQ(player().myPos, (engine::Vec2{0, 2})) << "carried along";
+    Key(engine::Key::Z);
+    EXPECT_EQ(play().moves(), 0);
+    EXPECT_EQ(player().myPos, (engine::Vec2{0, 0}));
+    EXPECT_TRUE(LampAt(1, 2)) << "the lamp is back on its cell";
+}
+
 TEST_F(PlayAidsTest, RestartRebuildsTheBoardAndSendsLevelReset) {
     WriteLevel(1, "o...\n....\nP..o\n");
     Boot();
