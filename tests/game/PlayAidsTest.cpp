@@ -482,6 +482,9 @@ TEST_F(PlayAidsTest, TheDailyPuzzleIsTheDatesBoardAndLeavesTheResumePointAlone) 
     ASSERT_TRUE(record);
     EXPECT_EQ(*record, (DailyRecord{20261224, board->moves, 3, 1, 1}));
     EXPECT_TRUE(play().bestResults().levels.empty()) << "not a numbered level's result";
+    auto hints = EngineEvents("HintUsed");
+    ASSERT_EQ(int(hints.size()), board->moves);
+    EXPECT_EQ(hints.back()["parameters"]["HintUsed"], 0) << "the daily has no level number";
     Seconds(1.1);
     Press();
     Seconds(0.7);
