@@ -176,6 +176,25 @@ TEST_F(PlayAidsTest, UndoWaitsWhileThePieceSlides) {
     EXPECT_EQ(gm().currentLevelNum, 1);
 }
 
+TEST_F(PlayAidsTest, ADamagedParFileLeavesTheLevelWithoutAPar) {
+    for (const char* text : {"", "twelve\n", "-3\n", "0\n"}) {
+        SCOPED_TRACE(std::string("par file: '") + text + "'");
+        TearDown();
+        SetUp();
+        WriteLevel(1, "P.o\n");
+        std::ofstream(root_ + "/levels/Level1-par.txt") << text;
+        Boot();
+        EXPECT_FALSE(play().par());
+        EXPECT_TRUE(engine::Log::Contains("Level 1 has an unreadable par file"));
+        EXPECT_EQ(play().movesText->text, "Moves 0");
+        Seconds(1);
+        Swipe("right");
+        ASSERT_FALSE(gm().canMove) << "still plays and completes";
+        EXPECT_EQ(play().lastStars(), 0);
+        EXPECT_FALSE(engine::SaveStore::Default().Exists(kBestResultsKey)) << "no par, no rating";
+    }
+}
+
 TEST_F(PlayAidsTest, UndoWaitsWhileASquareTurns) {
     WriteLevel(1, ".o..\n....\nP..o\n");
     WriteExtras(1, LevelExtras{{{1, 1, 1}}, {}, {}, {}});
