@@ -468,6 +468,7 @@ TEST_F(PlayAidsTest, TheDailyPuzzleIsTheDatesBoardAndLeavesTheResumePointAlone) 
     Boot();
     gm().playerData.lastLevel = 3;
     gm().SavePlayerData();
+    engine::SaveStore::Default().Save(kDailyKey, DailyRecord{20261223, 9, 2, 4, 4});  // yesterday's
     Restart();
     gm().RemoveAds();  // hints without videos
     auto& daily = *DailyPuzzle::Instance;
@@ -481,7 +482,9 @@ TEST_F(PlayAidsTest, TheDailyPuzzleIsTheDatesBoardAndLeavesTheResumePointAlone) 
     daily.date = 20261224;
     Press();
     Seconds(1);
-    Script("tap LevelsButton\nframes 2\ntap DailyButton\nframes 2");
+    Script("tap LevelsButton\nframes 2");
+    EXPECT_EQ(world().FindObjectOfType<LevelSelect>()->dailyLabel->text, "Daily puzzle \u00b7 4 days");
+    Script("tap DailyButton\nframes 2");
     ASSERT_TRUE(gm().playingDaily);
     EXPECT_EQ(gm().currentLevelNum, 3) << "the daily has no level number";
     EXPECT_EQ(play().par(), board->moves);
@@ -499,7 +502,7 @@ TEST_F(PlayAidsTest, TheDailyPuzzleIsTheDatesBoardAndLeavesTheResumePointAlone) 
     EXPECT_EQ(play().moves(), board->moves);
     auto record = engine::SaveStore::Default().Load<DailyRecord>(kDailyKey);
     ASSERT_TRUE(record);
-    EXPECT_EQ(*record, (DailyRecord{20261224, board->moves, 3, 1, 1}));
+    EXPECT_EQ(*record, (DailyRecord{20261224, board->moves, 3, 5, 5})) << "the day after the last: the streak grows";
     EXPECT_TRUE(play().bestResults().levels.empty()) << "not a numbered level's result";
     auto hints = EngineEvents("HintUsed");
     ASSERT_EQ(int(hints.size()), board->moves);
