@@ -40,7 +40,7 @@ protected:
     // the event log, advert countdowns, the haptics counter, the camera's easing).
     json BoardDump() {
         json d = json::parse(app::DumpState(world(), session_->ads()));
-        for (const char* k : {"frame", "time", "realtime", "events", "ads", "layout"}) d.erase(k);
+        for (const char* k : {"frame", "time", "realtime", "events", "ads", "layout", "sounds", "soundLog"}) d.erase(k);
         d["player"].erase("haptics");
         d["screens"].erase("start");  // the title goes at the first touch
         return d;
