@@ -54,8 +54,8 @@ bool FontAtlas::Load(const std::string& path, std::string* error) {
     std::vector<uint32_t> cps;
     for (uint32_t c = kFirst; c <= kLast; ++c) cps.push_back(c);
     for (uint32_t c = 0xA1; c <= 0xFF; ++c) cps.push_back(c);
-    for (uint32_t c : {0x2013u, 0x2014u, 0x2022u, 0x2026u, 0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x21BBu, 0x2605u,
-                       0x2606u, 0x2665u, 0x2699u, 0x25B6u, 0x25C0u, 0x2713u, 0x2714u, 0x2715u, 0x2716u})
+    for (uint32_t c : {0x2013u, 0x2014u, 0x2022u, 0x2026u, 0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x21BAu, 0x21BBu,
+                       0x2605u, 0x2606u, 0x2665u, 0x2699u, 0x25B6u, 0x25C0u, 0x2713u, 0x2714u, 0x2715u, 0x2716u})
         cps.push_back(c);
     // Codepoint order: glyph() finds the symbols by binary search.
     std::sort(cps.begin(), cps.end());

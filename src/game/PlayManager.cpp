@@ -330,8 +330,10 @@ void PlayManager::GrantHint() {
     auto step = NextBestMove();
     if (!step) return;
     ++hintsUsed_;
+    // The daily puzzle has no level number: its hints are sent with 0.
+    const auto& gm = GameManager::Instance;
     AnalyticsManager::SendAnalyticsEvent("HintUsed", AnalyticsObjectMap{},
-                                         float(GameManager::Instance->currentLevelNum));
+                                         float(gm->playingDaily ? 0 : gm->currentLevelNum));
     ShowHint(*step);
 }
 
@@ -344,11 +346,11 @@ void PlayManager::ShowHint(const Step& step) {
             hintTransformer_ = live[size_t(step.transformer)];
     }
     if (hintArrow) {
-        hintArrow->text = step.turn ? (step.right ? "\u21BB" : "\u21BA")
-                                    : std::string(step.move == Move::Right      ? "\u2192"
-                                                      : step.move == Move::Left ? "\u2190"
-                                                      : step.move == Move::Up   ? "\u2191"
-                                                                                : "\u2193");
+        hintArrow->text = step.turn ? (step.right ? "↻" : "↺")
+                                    : std::string(step.move == Move::Right      ? "→"
+                                                      : step.move == Move::Left ? "←"
+                                                      : step.move == Move::Up   ? "↑"
+                                                                                : "↓");
         hintArrow->gameObject().SetActive(true);
     }
     PlaceHintArrow();
