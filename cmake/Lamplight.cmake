@@ -203,7 +203,7 @@ if(LAMPLIGHT_TESTS)
     # Engine tests link the engine alone: it never depends on game code (the stores' tests
     # save the game's records, so they link the game). Rules tests link the rules alone:
     # they never depend on the engine.
-    if(mod MATCHES "^engine/(core|ui)$")
+    if(mod MATCHES "^engine/(audio|core|ui)$")
       target_link_libraries(${name} PRIVATE lamplight_engine GTest::gtest GTest::gtest_main)
     elseif(mod STREQUAL "engine/storage/web")
       # The browser's storage backend built natively, its localStorage a map in the tests.

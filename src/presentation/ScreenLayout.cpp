@@ -87,26 +87,26 @@ void ScreenLayout::LateUpdate() {
     if (title && title->gameObject().activeInHierarchy()) {
         auto board = BoardOnScreen();
         if (canvasBox && board && scale > 0) {
-            float x = canvasBox->center().x, bottom;
+            const UIBox canvas = *canvasBox;  // a plain copy: GCC 12 misreads the optional as unset
+            float x = canvas.center().x, bottom;
             if (sideways) {
                 x = std::max(bars.x0 + gapPx + titleW * 0.5f,
-                             std::min(board->x0 - gapPx - titleW * 0.5f, canvasBox->center().x));
+                             std::min(board->x0 - gapPx - titleW * 0.5f, canvas.center().x));
                 // The title and, under it, the swipe hint share the column, centred in it.
                 const float stack = titleH + (hintShows ? hintH + gapPx : 0);
                 bottom = std::min(std::max(bars.y0, (bars.y0 + bars.y1) * 0.5f - stack * 0.5f) + stack - titleH,
                                   bars.y1 - titleH);
                 if (hintShows) {
                     hint->anchorMin = hint->anchorMax = {0.5f, 0};
-                    hint->anchoredPosition = {
-                        (x - canvasBox->center().x) / scale,
-                        (bottom - gapPx - hint->sizeDelta.y * scale * 0.5f - canvasBox->y0) / scale};
+                    hint->anchoredPosition = {(x - canvas.center().x) / scale,
+                                              (bottom - gapPx - hint->sizeDelta.y * scale * 0.5f - canvas.y0) / scale};
                 }
             } else {
                 bottom = std::min(board->y1 + gapPx, bars.y1 - gapPx - titleH);
             }
             title->anchorMin = title->anchorMax = {0.5f, 0};
             title->pivot = {0.5f, 0};
-            title->anchoredPosition = {(x - canvasBox->center().x) / scale, (bottom - canvasBox->y0) / scale};
+            title->anchoredPosition = {(x - canvas.center().x) / scale, (bottom - canvas.y0) / scale};
         }
     }
 }
