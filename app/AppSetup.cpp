@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/ShareText.h"
 #include "engine/render/Camera.h"
 #include "engine/render/EngineTypes.h"
 #include "engine/storage/Preferences.h"
@@ -22,6 +23,7 @@
 #include "game/GameTypes.h"
 #include "game/PlayManager.h"
 #include "game/PlayRecords.h"
+#include "game/SharedLevel.h"
 #include "level/PlayerData.h"
 #include "presentation/BloomRegistry.h"
 #include "services/AdManager.h"
@@ -64,6 +66,7 @@ const char* UsageText() {
            "  --dump FILE           write the state as JSON at the end\n"
            "  --debug-keys          read the Delete and P keys (on when headless)\n"
            "  --no-ad-fill          the house adverts never become available\n"
+           "  --play-level CODE     open a shared level (its code) once the game is up\n"
            "  --screenshot FILE     render and write a PNG at --at SECONDS [--size WxH]\n"
            "  --bench-frames N      render N frames and print frame-time figures\n";
 }
@@ -105,6 +108,9 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string* error, bool
         } else if (a == "--resources") {
             if (!(v = need(i, "--resources"))) return false;
             o.resourceDir = v;
+        } else if (a == "--play-level") {
+            if (!(v = need(i, "--play-level"))) return false;
+            o.playLevel = v;
         } else if (a == "--script") {
             if (!(v = need(i, "--script"))) return false;
             o.script = v;
@@ -172,6 +178,7 @@ Session::~Session() {
     GameManager::ResetStatics();
     PlayManager::ResetStatics();
     DailyPuzzle::ResetStatics();
+    SharedLevel::ResetStatics();
     AdManager::ResetStatics();
     Services::Reset();
 }
@@ -198,6 +205,8 @@ bool Session::Boot(std::string* error) {
     services.ads.interstitialFill = services.ads.rewardedFill = services.ads.bannerFill = opts_.adFill;
     ads_ = InstallLocalServices(services);
     GameManager::debugKeys = opts_.debugKeys;
+    SharedLevel::startCode = opts_.playLevel;
+    if (opts_.headless) engine::SetShareRecorder([](const std::string&) {});
     ApplyBuildSettings();
 
     BloomRegistry::ResetForNewRun();
@@ -233,6 +242,7 @@ void Session::Restart() {
     GameManager::ResetStatics();
     PlayManager::ResetStatics();
     DailyPuzzle::ResetStatics();
+    SharedLevel::ResetStatics();
     AdManager::ResetStatics();
     std::string err;
     if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);

@@ -207,6 +207,26 @@ void Tick() {
 EM_JS(int, ll_page_wants_debug_keys, (),
       { return new URLSearchParams(window.location.search).has("debug-keys") ? 1 : 0; });
 
+// The text after "level=" in the page address's fragment ("#level=CODE"), empty when there is
+// none. Read one character at a time: a code is plain ASCII, anything else becomes '?' so the
+// decoder refuses it, and a fragment longer than any code is cut at a bound.
+EM_JS(int, ll_page_level_code_length, (), {
+    var m = / (?: ^# | &)level = ([^&]*) /.exec(window.location.hash || "");
+    Module.lamplightHashCode = m ? m[1] : "";
+    return Math.min(Module.lamplightHashCode.length, 512);
+});
+EM_JS(int, ll_page_level_code_char, (int i), {
+    var c = Module.lamplightHashCode.charCodeAt(i);
+    return c > 0 && c < 127 ? c : 63;
+});
+
+std::string PageLevelCode() {
+    std::string code;
+    const int n = ll_page_level_code_length();
+    for (int i = 0; i < n; ++i) code += char(ll_page_level_code_char(i));
+    return code;
+}
+
 }  // namespace
 
 int RunWeb(const AppOptions& given) {
@@ -214,6 +234,7 @@ int RunWeb(const AppOptions& given) {
     opts.resourceDir = "/resources";                        // the preloaded package
     if (opts.dataDir.empty()) opts.dataDir = "/lamplight";  // names the stores' keys in localStorage
     opts.debugKeys = opts.debugKeys || ll_page_wants_debug_keys() != 0;
+    if (opts.playLevel.empty()) opts.playLevel = PageLevelCode();
 
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
