@@ -28,11 +28,11 @@ bool ShareText(const std::string& text) {
                    const nav = globalThis.navigator;
                    if (!nav) return 0;
                    if (nav.share && (!nav.canShare || nav.canShare({text : t}))) {
-                       nav.share({text : t}).catch(() = > {});
+                       nav.share({text : t}).catch(function(){});
                        return 1;
                    }
                    if (nav.clipboard && nav.clipboard.writeText) {
-                       nav.clipboard.writeText(t).catch(() = > {});
+                       nav.clipboard.writeText(t).catch(function(){});
                        return 1;
                    }
                    return 0;

@@ -134,7 +134,8 @@ TEST_F(SharedLevelTest, ADamagedCodeIsRefusedWithItsMessageAndOpensNothing) {
     };
     const Case cases[] = {
         {"empty", "", "This level code is empty."},
-        {"foreign characters", good.substr(0, 4) + "\x1b[31m<b>", "This level code holds characters that do not belong in a level code."},
+        {"foreign characters", good.substr(0, 4) + "\x1b[31m<b>",
+         "This level code holds characters that do not belong in a level code."},
         {"newer version", newer, "This level code was made by a newer version of Lamplight."},
         {"cut short", good.substr(0, good.size() - 3), "This level code is damaged or cut short."},
         {"one character changed", flipped, "This level code is damaged or cut short."},
