@@ -9,6 +9,7 @@
 #include "Frontends.h"
 #include "board/Block.h"
 #include "board/Pushable.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Haptics.h"
@@ -64,6 +65,19 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
     d["time"] = w.time.time;
     d["realtime"] = w.time.realtime;
     d["qualityLevel"] = w.qualityLevel;
+    d["reduceMotion"] = w.reduceMotion;
+    // The sounds played this run (the last ones, oldest first), with their pitch and frame.
+    json sounds = json::array(), soundLog = json::array();
+    for (const auto& p : Mixer::History()) {
+        sounds.push_back(Mixer::Name(p.sound));
+        soundLog.push_back({{"name", Mixer::Name(p.sound)}, {"pitch", p.pitch}, {"gain", p.gain}, {"frame", p.frame}});
+    }
+    d["sounds"] = sounds;
+    d["soundLog"] = soundLog;
+    d["sound"] = {{"device", Mixer::deviceName()},
+                  {"muted", Mixer::holding(Mixer::kMuted)},
+                  {"paused", Mixer::holding(Mixer::kPaused)},
+                  {"advert", Mixer::holding(Mixer::kAdvert)}};
     auto gm = GameManager::Instance;
     d["scene"] = w.activeScene() ? w.activeScene()->name : "";
     if (!Present(gm)) {
@@ -218,6 +232,8 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
 
 int RunHeadless(const AppOptions& opts) {
     Log::UseStdout();
+    Mixer::Install(MakeSilentDevice());
+    Log::Info("Sound: headless, playing silently");
     Session session(opts);
     std::string err;
     if (!session.Boot(&err)) {

@@ -269,10 +269,13 @@ int RunWeb(const AppOptions& given) {
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
-    // The scene renders into its own targets; the canvas only takes the final colour.
-    attrs.depth = EM_FALSE;
+    // The scene is drawn straight onto the canvas: it has depth and is multisampled.
+    attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
-    attrs.antialias = EM_FALSE;
+    attrs.antialias = EM_TRUE;
+    // The renderer needs no WebGL extension; enabling every one the browser offers costs
+    // tens of milliseconds before the first frame. One it comes to need is enabled by name.
+    attrs.enableExtensionsByDefault = EM_FALSE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
     if (ctx <= 0) {
         std::fprintf(stderr, "lamplight: this browser cannot give a WebGL 2 context\n");
@@ -283,6 +286,9 @@ int RunWeb(const AppOptions& given) {
     }
     emscripten_webgl_make_context_current(ctx);
 
+    // Web Audio starts suspended; Emscripten's OpenAL resumes it on the first touch, click
+    // or key press, as browsers require.
+    OpenSound();
     gGame = std::make_unique<WebGame>(opts);
     gGame->context = ctx;
     std::string err;
@@ -296,6 +302,7 @@ int RunWeb(const AppOptions& given) {
         gGame.reset();
         return 1;
     }
+    gGame->renderer.SetScreenFramebuffer(0);
     Haptics::SetBackend(Vibrate);
     InstallInput();
     // Read-only view of the game for the page's tests: the headless runner's state dump.

@@ -17,6 +17,7 @@
 #include "level/LoadSaveManager.h"
 #include "player/PlayerController.h"
 #include "presentation/GroupCameraController.h"
+#include "presentation/SoundBoard.h"
 #include "rules/BoardRules.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsManager.h"
@@ -357,6 +358,7 @@ Routine GameManager::LevelCompleteRoutine() {
     }
     co_await WaitRealSeconds(0.5);
     if (levelCompleteScreen) levelCompleteScreen->SetActive(true);
+    SoundBoard::Play(SoundBoard::kLevelComplete);
     auto trail = playerGo ? playerGo->GetComponentInChildren<TrailRenderer>() : nullptr;
     if (trail) trail->SetEnabled(false);
     co_await WaitRealSeconds(0.5);

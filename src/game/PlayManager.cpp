@@ -331,8 +331,10 @@ void PlayManager::GrantHint() {
     auto step = NextBestMove();
     if (!step) return;
     ++hintsUsed_;
+    // The daily puzzle has no level number: its hints are sent with 0.
+    const auto& gm = GameManager::Instance;
     AnalyticsManager::SendAnalyticsEvent("HintUsed", AnalyticsObjectMap{},
-                                         float(GameManager::Instance->currentLevelNum));
+                                         float(gm->playingDaily ? 0 : gm->currentLevelNum));
     ShowHint(*step);
 }
 

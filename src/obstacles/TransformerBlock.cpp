@@ -12,6 +12,7 @@
 #include "game/PlayManager.h"
 #include "player/PlayerController.h"
 #include "player/Swipe.h"
+#include "presentation/SoundBoard.h"
 #include "rules/BoardRules.h"
 
 namespace lamplight {
@@ -122,6 +123,7 @@ void TransformerBlock::TurnAtOnce(Vec2 dir) {
 Routine TransformerBlock::StartRotation(Vec2 dir) {
     if (Present(PlayManager::Instance)) PlayManager::Instance->NoteTurn(ref<TransformerBlock>(), dir.x);
     isUsed = true;
+    SoundBoard::Play(SoundBoard::kTurn);
     GameObject& self = gameObject();
     const Vec3 centreLocal = self.localPosition();
     const std::vector<Vec3> startLocal = TakeSquare();

@@ -9,6 +9,7 @@
 #include "game/GameManager.h"
 #include "game/PlayManager.h"
 #include "player/Swipe.h"
+#include "presentation/SoundBoard.h"
 #include "rules/BoardRules.h"
 
 namespace lamplight {
@@ -97,8 +98,10 @@ void PlayerController::TryMove(Vec2 dir) {
         bool starting = !midMove;
         midMove = true;
         if (auto& gm = GameManager::Instance; starting && Present(gm)) gm->NotifyMoveStarted();
+        if (starting) SoundBoard::Play(SoundBoard::kSlide);
     } else {
         if (midMove) {
+            SoundBoard::Play(SoundBoard::kStop);
             ToggleArea();
             if (stopParticles) stopParticles->Play();
         }
@@ -147,7 +150,11 @@ void PlayerController::ToggleArea() {
     for (const Offset& o : kPlusOffsets) {
         auto b = GameManager::GetBlock(myPos + Vec2{float(o.dx), float(o.dy)});
         if (!Present(b)) continue;
-        if (Present(b->pushable)) b->pushable->ToggleLight();
+        if (Present(b->pushable)) {
+            const bool was = b->pushable->isLit;
+            b->pushable->ToggleLight();
+            if (b->pushable->isLit != was) SoundBoard::LampSwitched(b->pushable->isLit);
+        }
         b->LightUp();
     }
     auto& gm = GameManager::Instance;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
+#include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
 #include "game/PlayManager.h"
 
@@ -78,6 +79,12 @@ void LevelSelect::Show() {
             slotStars[size_t(i)]->text = s;
         }
     }
+    if (auto& daily = DailyPuzzle::Instance; dailyLabel && Present(daily)) {
+        const DailyRecord& r = daily->record();
+        const int today = daily->date > 0 ? daily->date : DailyPuzzle::Today();
+        const bool alive = r.streak > 1 && r.lastDate != 0 && DaysOf(today) - DaysOf(r.lastDate) <= 1;
+        dailyLabel->text = alive ? Fill(dailyStreakText, "{streak}", std::to_string(r.streak)) : dailyText;
+    }
     if (previousButton) previousButton->SetActive(page_ > 0);
     if (nextButton) nextButton->SetActive(last < furthest_);
 }
@@ -92,7 +99,10 @@ void LevelSelect::Reflect(TypeBuilder<LevelSelect>& t) {
         .field("starOn", &LevelSelect::starOn)
         .field("starOff", &LevelSelect::starOff)
         .field("previousButton", &LevelSelect::previousButton)
-        .field("nextButton", &LevelSelect::nextButton);
+        .field("nextButton", &LevelSelect::nextButton)
+        .field("dailyLabel", &LevelSelect::dailyLabel)
+        .field("dailyText", &LevelSelect::dailyText)
+        .field("dailyStreakText", &LevelSelect::dailyStreakText);
     t.op("Open", &LevelSelect::Open)
         .op("Close", &LevelSelect::Close)
         .op("NextPage", &LevelSelect::NextPage)

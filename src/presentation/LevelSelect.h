@@ -22,6 +22,10 @@ public:
     std::vector<engine::Ref<engine::Text>> slotStars;
     std::string starOn = "\u2605", starOff = "\u2606";
     engine::Ref<engine::GameObject> previousButton, nextButton;
+    // The daily puzzle's button label: dailyText, or dailyStreakText while a streak of days
+    // is alive (its last day today or yesterday).
+    engine::Ref<engine::Text> dailyLabel;
+    std::string dailyText = "Daily puzzle", dailyStreakText = "Daily puzzle \u00b7 {streak} days";
 
     void Start() override;
 

@@ -10,6 +10,7 @@
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
 #include "presentation/ScreenLayout.h"
+#include "presentation/SoundBoard.h"
 
 namespace lamplight {
 
@@ -23,6 +24,7 @@ void RegisterPresentationTypes() {
     r.Register<Rotate>("Rotate");
     r.Register<RotateR>("RotateR");
     r.Register<LevelSelect>("LevelSelect");
+    r.Register<SoundBoard>("SoundBoard");
     r.Register<SplashSceneLoader>("SplashSceneLoader");
 }
 

@@ -57,10 +57,20 @@ void ScreenLayout::LateUpdate() {
             scale = b->height() / title->sizeDelta.y;
     }
     const float gapPx = gap * scale;
+    const bool sideways = W > H;
+    const bool hintShows = hint && hint->gameObject().activeInHierarchy();
+    const float hintH = hint ? (hint->sizeDelta.y + hintLabelDrop) * scale : 0;
+    auto canvasBox =
+        title && title->gameObject().parent() ? engine::LayoutBoxOf(w, *title->gameObject().parent()) : std::nullopt;
+    if (hint && !hintHome_) hintHome_ = hint->anchoredPosition;
+    if (hint && !sideways) hint->anchoredPosition = *hintHome_;
+    if (hintShows && !sideways && canvasBox) {
+        // Upright the hint keeps its place at the bottom; the board stays above it.
+        if (auto b = engine::LayoutBoxOf(w, hint->gameObject())) free.y0 = std::max(free.y0, b->y1);
+    }
     const UIBox bars = free;
     const bool titleShows = startScreen && startScreen->activeInHierarchy();
     // Upright, the title takes a band above the board; sideways, a column to its left.
-    const bool sideways = W > H;
     const float titleW = title ? title->sizeDelta.x * scale : 0, titleH = title ? title->sizeDelta.y * scale : 0;
     if (title) {
         if (auto anim = title->gameObject().GetComponent<engine::Animator>()) anim->SetBool("State", titleShows);
@@ -75,15 +85,22 @@ void ScreenLayout::LateUpdate() {
     }
     // The title next to the board as it is on screen, inside the bars.
     if (title && title->gameObject().activeInHierarchy()) {
-        auto canvasBox =
-            title->gameObject().parent() ? engine::LayoutBoxOf(w, *title->gameObject().parent()) : std::nullopt;
         auto board = BoardOnScreen();
         if (canvasBox && board && scale > 0) {
             float x = canvasBox->center().x, bottom;
             if (sideways) {
                 x = std::max(bars.x0 + gapPx + titleW * 0.5f,
                              std::min(board->x0 - gapPx - titleW * 0.5f, canvasBox->center().x));
-                bottom = (bars.y0 + bars.y1) * 0.5f - titleH * 0.5f;
+                // The title and, under it, the swipe hint share the column, centred in it.
+                const float stack = titleH + (hintShows ? hintH + gapPx : 0);
+                bottom = std::min(std::max(bars.y0, (bars.y0 + bars.y1) * 0.5f - stack * 0.5f) + stack - titleH,
+                                  bars.y1 - titleH);
+                if (hintShows) {
+                    hint->anchorMin = hint->anchorMax = {0.5f, 0};
+                    hint->anchoredPosition = {
+                        (x - canvasBox->center().x) / scale,
+                        (bottom - gapPx - hint->sizeDelta.y * scale * 0.5f - canvasBox->y0) / scale};
+                }
             } else {
                 bottom = std::min(board->y1 + gapPx, bars.y1 - gapPx - titleH);
             }
@@ -100,6 +117,8 @@ void ScreenLayout::Reflect(engine::TypeBuilder<ScreenLayout>& t) {
         .field("bottomBar", &ScreenLayout::bottomBar)
         .field("startScreen", &ScreenLayout::startScreen)
         .field("title", &ScreenLayout::title)
+        .field("hint", &ScreenLayout::hint)
+        .field("hintLabelDrop", &ScreenLayout::hintLabelDrop)
         .field("gap", &ScreenLayout::gap);
 }
 

@@ -2,7 +2,7 @@
 // Keeps the board and the interface apart: each frame it works out the screen rectangle
 // the top bar and the bottom bar (banner, skip button) leave free inside the safe area,
 // has the virtual camera frame the board in it, and sets the start title just above the
-// board's top edge on screen. While the start screen shows, the free rectangle also leaves
+// board's top edge on screen (sideways: beside the board, the swipe hint under it). While the start screen shows, the free rectangle also leaves
 // room for the title; the title fades out with the first press.
 #include <vector>
 
@@ -20,7 +20,11 @@ public:
     std::vector<engine::Ref<engine::UIRect>> bottomBar;  // and over these (when shown)
     engine::Ref<engine::GameObject> startScreen;
     engine::Ref<engine::UIRect> title;  // anchored to the canvas's bottom edge, pivot at its bottom
-    float gap = 24;                     // canvas units kept clear between the board and the bars
+    // The swipe hint (anchored to the bottom edge, pivot at its middle) and how far its label
+    // hangs below its rectangle: under the board upright, under the title sideways.
+    engine::Ref<engine::UIRect> hint;
+    float hintLabelDrop = 66;
+    float gap = 24;  // canvas units kept clear between the board and the bars
 
     void LateUpdate() override;
     // The board's rectangle on screen (pixels, origin bottom left) as the camera now shows it,
@@ -33,6 +37,7 @@ public:
 
 private:
     engine::UIBox free_;
+    std::optional<engine::Vec2> hintHome_;  // the hint's place from the scene (upright)
 };
 
 }  // namespace lamplight

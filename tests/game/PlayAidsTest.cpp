@@ -40,7 +40,7 @@ protected:
     // the event log, advert countdowns, the haptics counter, the camera's easing).
     json BoardDump() {
         json d = json::parse(app::DumpState(world(), session_->ads()));
-        for (const char* k : {"frame", "time", "realtime", "events", "ads", "layout"}) d.erase(k);
+        for (const char* k : {"frame", "time", "realtime", "events", "ads", "layout", "sounds", "soundLog"}) d.erase(k);
         d["player"].erase("haptics");
         d["screens"].erase("start");  // the title goes at the first touch
         return d;
@@ -174,6 +174,46 @@ TEST_F(PlayAidsTest, UndoWaitsWhileThePieceSlides) {
     EXPECT_EQ(player().myPos, start);
     EXPECT_FALSE(play().par()) << "no par file";
     EXPECT_EQ(gm().currentLevelNum, 1);
+}
+
+TEST_F(PlayAidsTest, ADamagedParFileLeavesTheLevelWithoutAPar) {
+    for (const char* text : {"", "twelve\n", "-3\n", "0\n"}) {
+        SCOPED_TRACE(std::string("par file: '") + text + "'");
+        TearDown();
+        SetUp();
+        WriteLevel(1, "P.o\n");
+        std::ofstream(root_ + "/levels/Level1-par.txt") << text;
+        Boot();
+        EXPECT_FALSE(play().par());
+        EXPECT_TRUE(engine::Log::Contains("Level 1 has an unreadable par file"));
+        EXPECT_EQ(play().movesText->text, "Moves 0");
+        Seconds(1);
+        Swipe("right");
+        ASSERT_FALSE(gm().canMove) << "still plays and completes";
+        EXPECT_EQ(play().lastStars(), 0);
+        EXPECT_FALSE(engine::SaveStore::Default().Exists(kBestResultsKey)) << "no par, no rating";
+    }
+}
+
+TEST_F(PlayAidsTest, UndoWaitsWhileASquareTurns) {
+    WriteLevel(1, ".o..\n....\nP..o\n");
+    WriteExtras(1, LevelExtras{{{1, 1, 1}}, {}, {}, {}});
+    Boot();
+    Seconds(1);
+    auto t = world().FindObjectOfType<TransformerBlock>();
+    ASSERT_TRUE(t);
+    t->RotateBy(1);
+    Frames(20);
+    ASSERT_TRUE(t->isUsed);
+    Key(engine::Key::Z);
+    EXPECT_EQ(play().moves(), 1);
+    EXPECT_TRUE(t->isUsed) << "the turn goes on";
+    WaitForTurns();
+    EXPECT_EQ(player().myPos, (engine::Vec2{0, 2})) << "carried along";
+    Key(engine::Key::Z);
+    EXPECT_EQ(play().moves(), 0);
+    EXPECT_EQ(player().myPos, (engine::Vec2{0, 0}));
+    EXPECT_TRUE(LampAt(1, 2)) << "the lamp is back on its cell";
 }
 
 TEST_F(PlayAidsTest, RestartRebuildsTheBoardAndSendsLevelReset) {
@@ -428,6 +468,7 @@ TEST_F(PlayAidsTest, TheDailyPuzzleIsTheDatesBoardAndLeavesTheResumePointAlone) 
     Boot();
     gm().playerData.lastLevel = 3;
     gm().SavePlayerData();
+    engine::SaveStore::Default().Save(kDailyKey, DailyRecord{20261223, 9, 2, 4, 4});  // yesterday's
     Restart();
     gm().RemoveAds();  // hints without videos
     auto& daily = *DailyPuzzle::Instance;
@@ -441,7 +482,9 @@ TEST_F(PlayAidsTest, TheDailyPuzzleIsTheDatesBoardAndLeavesTheResumePointAlone) 
     daily.date = 20261224;
     Press();
     Seconds(1);
-    Script("tap LevelsButton\nframes 2\ntap DailyButton\nframes 2");
+    Script("tap LevelsButton\nframes 2");
+    EXPECT_EQ(world().FindObjectOfType<LevelSelect>()->dailyLabel->text, "Daily puzzle \u00b7 4 days");
+    Script("tap DailyButton\nframes 2");
     ASSERT_TRUE(gm().playingDaily);
     EXPECT_EQ(gm().currentLevelNum, 3) << "the daily has no level number";
     EXPECT_EQ(play().par(), board->moves);
@@ -459,8 +502,11 @@ TEST_F(PlayAidsTest, TheDailyPuzzleIsTheDatesBoardAndLeavesTheResumePointAlone) 
     EXPECT_EQ(play().moves(), board->moves);
     auto record = engine::SaveStore::Default().Load<DailyRecord>(kDailyKey);
     ASSERT_TRUE(record);
-    EXPECT_EQ(*record, (DailyRecord{20261224, board->moves, 3, 1, 1}));
+    EXPECT_EQ(*record, (DailyRecord{20261224, board->moves, 3, 5, 5})) << "the day after the last: the streak grows";
     EXPECT_TRUE(play().bestResults().levels.empty()) << "not a numbered level's result";
+    auto hints = EngineEvents("HintUsed");
+    ASSERT_EQ(int(hints.size()), board->moves);
+    EXPECT_EQ(hints.back()["parameters"]["HintUsed"], 0) << "the daily has no level number";
     Seconds(1.1);
     Press();
     Seconds(0.7);
