@@ -18,6 +18,9 @@ HERE = Path(__file__).resolve().parent
 BUILT = ("lamplight.wasm", "lamplight.data", "lamplight.js")  # the .js names the other two
 SHELL = ("index.html", "manifest.webmanifest")
 ICONS = ("icon-180.png", "icon-192.png", "icon-512.png", "icon-maskable-512.png")
+# The icon the page links and browsers fetch to offer installing; the others are fetched
+# only when the game is installed (the system keeps them), so the worker does not cache them.
+PAGE_ICONS = ("icon-192.png",)
 HASH_LENGTH = 12
 # Files smaller than this gain nothing from compression (headers cost more).
 MIN_COMPRESS = 256
@@ -86,7 +89,7 @@ def main():
 
     # The worker's cache is named after the whole build, so an update fills a new cache and
     # the old one is dropped only once no page uses it.
-    files = ["./"] + list(SHELL) + sorted(renames.values())
+    files = ["./"] + list(SHELL) + sorted(new for old, new in renames.items() if old in BUILT + PAGE_ICONS)
     digest = hashlib.sha256()
     for name in files[1:]:
         digest.update(name.encode() + b"\0" + (dist / name).read_bytes())

@@ -47,6 +47,9 @@ def accepted(header):
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    # Keep-alive: the page's files come over one connection instead of one each.
+    protocol_version = "HTTP/1.1"
+
     def do_GET(self):
         self.serve(body=True)
 

@@ -45,10 +45,15 @@ before(async () => {
   printReport(result);
 });
 
-after(() => {
-  chrome?.kill();
+after(async () => {
+  // The profile folder goes once Chromium has exited and stopped writing to it.
+  if (chrome && chrome.exitCode === null && chrome.signalCode === null) {
+    const exited = new Promise((resolve) => chrome.once("exit", resolve));
+    chrome.kill();
+    await exited;
+  }
   server?.stop();
-  if (profile) rmSync(profile, { recursive: true, force: true });
+  if (profile) rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
 });
 
 function printReport(lhr) {

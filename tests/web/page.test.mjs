@@ -2,7 +2,8 @@
 // mouse, touch and keys, saved progress across reloads, damaged saved values, offline start.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
 import http from "node:http";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -121,10 +122,35 @@ describe("the server", () => {
       assert.ok(!html.includes(`"${name}"`), `${name} not by its plain name`);
     }
     const worker = (await rawGet("sw.js")).body.toString();
-    for (const name of ["lamplight.js", "lamplight.wasm", "lamplight.data", "icon-512.png"])
+    for (const name of ["lamplight.js", "lamplight.wasm", "lamplight.data", "icon-192.png"])
       assert.ok(worker.includes(`"${distName(name)}"`), `the worker caches ${name} by its hashed name`);
     for (const name of ["lamplight.wasm", distName("lamplight.wasm") + ".br", "../README.md", "nothing.js"])
       assert.equal((await rawGet(name)).status, 404, name);
+  });
+});
+
+describe("the size report", () => {
+  const report = (budget) => spawnSync(path.join(distDir, "../size.sh"), [distDir],
+    { encoding: "utf8", env: { ...process.env, ...(budget ? { LL_WEB_BUDGET: String(budget) } : {}) } });
+
+  test("sums what a first visit fetches, as sent, and fails past the budget", () => {
+    const ok = report();
+    assert.equal(ok.status, 0, ok.stderr);
+    // The worker's files and the worker itself, each as its precompressed gzip copy, or as
+    // it is when compressing would not make it smaller (the icons).
+    const worker = readFileSync(path.join(distDir, "sw.js"), "utf8");
+    const files = JSON.parse(/^const FILES = (\[.*\]);$/m.exec(worker)[1]).map((f) => (f === "./" ? "index.html" : f));
+    const gz = (f) => {
+      const copy = path.join(distDir, f + ".gz");
+      return existsSync(copy) ? readFileSync(copy).length : readFileSync(path.join(distDir, f)).length;
+    };
+    const expected = [...new Set([...files, "sw.js"])].reduce((sum, f) => sum + gz(f), 0);
+    const total = Number(/a first visit loads (\d+) bytes gzipped/.exec(ok.stdout)[1]);
+    assert.equal(total, expected);
+    assert.ok(total <= 400000, `${total} bytes`);
+    const over = report(total - 1);
+    assert.equal(over.status, 1);
+    assert.match(over.stderr, /1 bytes over its budget/);
   });
 });
 
