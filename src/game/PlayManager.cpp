@@ -347,11 +347,11 @@ void PlayManager::ShowHint(const Step& step) {
             hintTransformer_ = live[size_t(step.transformer)];
     }
     if (hintArrow) {
-        hintArrow->text = step.turn ? (step.right ? "\u21BB" : "\u21BA")
-                                    : std::string(step.move == Move::Right      ? "\u2192"
-                                                      : step.move == Move::Left ? "\u2190"
-                                                      : step.move == Move::Up   ? "\u2191"
-                                                                                : "\u2193");
+        hintArrow->text = step.turn ? (step.right ? "↻" : "↺")
+                                    : std::string(step.move == Move::Right      ? "→"
+                                                      : step.move == Move::Left ? "←"
+                                                      : step.move == Move::Up   ? "↑"
+                                                                                : "↓");
         hintArrow->gameObject().SetActive(true);
     }
     PlaceHintArrow();

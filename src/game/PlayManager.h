@@ -25,12 +25,12 @@ public:
     engine::Ref<engine::GameObject> hudRoot;              // hidden while a card or a window covers the board
     std::vector<engine::Ref<engine::GameObject>> covers;  // more screens the HUD gives way to
     engine::Ref<engine::Text> movesText;
-    std::string hudFormat = "Moves {moves}  Par {par}";
+    std::string hudFormat = "Moves {moves}  ·  Par {par}";
     std::string hudFormatNoPar = "Moves {moves}";
     // The level-complete overlay: moves against par and the stars, shown with the card.
     engine::Ref<engine::GameObject> cardRoot;
     engine::Ref<engine::Text> cardText;
-    std::string cardFormat = "Moves {moves}  Par {par}";
+    std::string cardFormat = "Moves {moves}  ·  Par {par}";
     std::vector<engine::Ref<engine::Text>> stars;
     engine::Color starEarned{1, 0.84f, 0.3f, 1}, starEmpty{1, 1, 1, 0.25f};
     float starDelay = 0.35f;    // real seconds between the stars

@@ -15,17 +15,17 @@ class LevelSelect : public engine::Component {
 public:
     engine::Ref<engine::GameObject> screen;
     engine::Ref<engine::Text> pageText;
-    std::string pageFormat = "{first} - {last}";
+    std::string pageFormat = "{first} – {last}";
     // The slots of one page in order; each has a Button, and Texts for the number and stars.
     std::vector<engine::Ref<engine::Button>> slots;
     std::vector<engine::Ref<engine::Text>> slotNumbers;
     std::vector<engine::Ref<engine::Text>> slotStars;
-    std::string starOn = "\u2605", starOff = "\u2606";
+    std::string starOn = "★", starOff = "☆";
     engine::Ref<engine::GameObject> previousButton, nextButton;
     // The daily puzzle's button label: dailyText, or dailyStreakText while a streak of days
     // is alive (its last day today or yesterday).
     engine::Ref<engine::Text> dailyLabel;
-    std::string dailyText = "Daily puzzle", dailyStreakText = "Daily puzzle \u00b7 {streak} days";
+    std::string dailyText = "Daily puzzle", dailyStreakText = "Daily puzzle · {streak} days";
 
     void Start() override;
 
