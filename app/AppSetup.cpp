@@ -15,6 +15,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/ShareText.h"
 #include "engine/render/Camera.h"
 #include "engine/render/EngineTypes.h"
 #include "engine/storage/Preferences.h"
@@ -25,6 +26,7 @@
 #include "game/GameTypes.h"
 #include "game/PlayManager.h"
 #include "game/PlayRecords.h"
+#include "game/SharedLevel.h"
 #include "level/PlayerData.h"
 #include "presentation/BloomRegistry.h"
 #include "presentation/SoundBoard.h"
@@ -68,6 +70,7 @@ const char* UsageText() {
            "  --dump FILE           write the state as JSON at the end\n"
            "  --debug-keys          read the Delete and P keys (on when headless)\n"
            "  --no-ad-fill          the house adverts never become available\n"
+           "  --play-level CODE     open a shared level (its code) once the game is up\n"
            "  --screenshot FILE     render and write a PNG at --at SECONDS [--size WxH]\n"
            "  --bench-frames N      render N frames and print frame-time figures\n";
 }
@@ -109,6 +112,9 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string* error, bool
         } else if (a == "--resources") {
             if (!(v = need(i, "--resources"))) return false;
             o.resourceDir = v;
+        } else if (a == "--play-level") {
+            if (!(v = need(i, "--play-level"))) return false;
+            o.playLevel = v;
         } else if (a == "--script") {
             if (!(v = need(i, "--script"))) return false;
             o.script = v;
@@ -176,6 +182,7 @@ Session::~Session() {
     GameManager::ResetStatics();
     PlayManager::ResetStatics();
     DailyPuzzle::ResetStatics();
+    SharedLevel::ResetStatics();
     AdManager::ResetStatics();
     SoundBoard::ResetStatics();
     Services::Reset();
@@ -203,6 +210,8 @@ bool Session::Boot(std::string* error) {
     services.ads.interstitialFill = services.ads.rewardedFill = services.ads.bannerFill = opts_.adFill;
     ads_ = InstallLocalServices(services);
     GameManager::debugKeys = opts_.debugKeys;
+    SharedLevel::startCode = opts_.playLevel;
+    if (opts_.headless) engine::SetShareRecorder([](const std::string&) {});
     ApplyBuildSettings();
 
     BloomRegistry::ResetForNewRun();
@@ -242,6 +251,7 @@ void Session::Restart() {
     GameManager::ResetStatics();
     PlayManager::ResetStatics();
     DailyPuzzle::ResetStatics();
+    SharedLevel::ResetStatics();
     AdManager::ResetStatics();
     SoundBoard::ResetStatics();
     std::string err;

@@ -35,6 +35,7 @@ struct AppOptions {
     int benchFrames = 0;             // --bench-frames N
     bool debugKeys = false;          // --debug-keys (on by default when headless)
     bool adFill = true;              // --no-ad-fill: the house adverts never become available
+    std::string playLevel;           // --play-level CODE: a shared level to open at start-up
 };
 
 // Parses argv; false with a message for bad options. --help sets *help.

@@ -23,6 +23,7 @@
 #include "game/GameManager.h"
 #include "game/PlayManager.h"
 #include "game/PlayRecords.h"
+#include "game/SharedLevel.h"
 #include "obstacles/Obstacle.h"
 #include "obstacles/TransformerBlock.h"
 #include "player/PlayerController.h"
@@ -191,6 +192,12 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
         d["undoAvailable"] = play->undoAvailable();
         d["hint"] = play->hintText().empty() ? json(nullptr) : json(play->hintText());
         d["hintsUsed"] = play->hintsUsed();
+    }
+    if (auto sl = SharedLevel::Instance; Present(sl)) {
+        d["shared"] = {{"playing", gm->playingShared},
+                       {"opened", sl->openedCode()},
+                       {"levelCode", sl->sharedCode()},
+                       {"message", sl->message().empty() ? json(nullptr) : json(sl->message())}};
     }
     if (auto daily = DailyPuzzle::Instance; Present(daily)) {
         d["daily"] = {{"playing", gm->playingDaily}, {"date", daily->playingDate()}};

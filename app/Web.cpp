@@ -18,6 +18,8 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Resources.h"
 #include "game/DailyPuzzle.h"
+#include "game/GameManager.h"
+#include "game/SharedLevel.h"
 #include "rules/LevelText.h"
 
 namespace lamplight::app {
@@ -39,8 +41,9 @@ struct WebGame {
     double cssWidth = 1, cssHeight = 1;
     bool debugKeys = false;
     bool shown = false;
-    int insetAge = 0;  // frames since the safe-area insets were read
-    int touchId = -1;  // the touch that acts as the primary pointer, -1 when none
+    int insetAge = 0;         // frames since the safe-area insets were read
+    int touchId = -1;         // the touch that acts as the primary pointer, -1 when none
+    std::string pendingCode;  // a level code from a changed page address, opened when it can be
     explicit WebGame(const AppOptions& o) : session(o), debugKeys(o.debugKeys) {}
     World& world() { return session.world(); }
 };
@@ -184,6 +187,45 @@ void Vibrate() {
     });
 }
 
+// The text after "level=" in the page address's fragment ("#level=CODE"), empty when there is
+// none. Read one character at a time: a code is plain ASCII, anything else becomes '?' so the
+// decoder refuses it, and a fragment longer than any code is cut at a bound. Plain string
+// calls and `==` only: the formatter splits regular expressions and `===` in inline script.
+EM_JS(int, ll_page_level_code_length, (), {
+    var h = String(window.location.hash || "");
+    if (h.charAt(0) == "#") h = h.substring(1);
+    var parts = h.split("&");
+    Module.lamplightHashCode = "";
+    for (var i = 0; i < parts.length; i++)
+        if (parts[i].indexOf("level=") == 0) Module.lamplightHashCode = parts[i].substring(6);
+    return Math.min(Module.lamplightHashCode.length, 512);
+});
+EM_JS(int, ll_page_level_code_char, (int i), {
+    var c = Module.lamplightHashCode.charCodeAt(i);
+    return c > 0 && c < 127 ? c : 63;
+});
+
+std::string PageLevelCode() {
+    std::string code;
+    const int n = ll_page_level_code_length();
+    for (int i = 0; i < n; ++i) code += char(ll_page_level_code_char(i));
+    return code;
+}
+
+// Set when the page address's fragment changes after start-up (a second link opened in the
+// same tab): the new code is opened at the next frame.
+EM_JS(int, ll_page_hash_changed, (), {
+    if (!Module.lamplightHashWatch) {
+        Module.lamplightHashWatch = true;
+        Module.lamplightHashChanged = 0;
+        window.addEventListener(
+            "hashchange", function() { Module.lamplightHashChanged = 1; });
+    }
+    var changed = Module.lamplightHashChanged;
+    Module.lamplightHashChanged = 0;
+    return changed;
+});
+
 void Tick() {
     auto& g = *gGame;
     double now = emscripten_get_now() / 1000.0;
@@ -193,6 +235,12 @@ void Tick() {
     auto& w = g.world();
     // A restart makes a new world: hook the renderer into whichever one runs.
     if (!w.render) w.render = [&g](World& wr) { g.renderer.RenderFrame(wr); };
+    if (ll_page_hash_changed()) g.pendingCode = PageLevelCode();
+    if (!g.pendingCode.empty() && Present(SharedLevel::Instance) && Present(GameManager::Instance) &&
+        !GameManager::Instance->levelCompleteRunning()) {
+        SharedLevel::Instance->Open(g.pendingCode);
+        g.pendingCode.clear();
+    }
     g.session.Frame(dt);
     if (!g.shown && g.world().framePresented()) {
         g.shown = true;
@@ -214,6 +262,7 @@ int RunWeb(const AppOptions& given) {
     opts.resourceDir = "/resources";                        // the preloaded package
     if (opts.dataDir.empty()) opts.dataDir = "/lamplight";  // names the stores' keys in localStorage
     opts.debugKeys = opts.debugKeys || ll_page_wants_debug_keys() != 0;
+    if (opts.playLevel.empty()) opts.playLevel = PageLevelCode();
 
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);

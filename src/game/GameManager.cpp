@@ -126,17 +126,34 @@ void GameManager::LoadLevel(int levelNum) {
     if (player) player->StopMoving();
     Log::Info("Loading Level : " + std::to_string(levelNum));
     playingDaily = false;
+    playingShared = false;
     BuildBoard(LoadSaveManager::LoadLevel(levelNum), levelNum, player);
 }
 
-void GameManager::LoadDailyLevel(const LevelData& level) {
+Ref<PlayerController> GameManager::PrepareUnnumbered() {
     if (!colorPalette.empty()) RandomizeColors(colorPalette[size_t(Random::Range(0, int(colorPalette.size())))]);
     auto player = PlayerOf(playerGo);
     if (playerGo) playerGo->SetParent(nullptr, true);
     if (player) player->StopMoving();
+    return player;
+}
+
+void GameManager::LoadDailyLevel(const LevelData& level) {
+    auto player = PrepareUnnumbered();
     Log::Info("Loading the daily puzzle");
     playingDaily = true;
+    playingShared = false;
     BuildBoard(level, 0, player);
+}
+
+void GameManager::LoadSharedLevel(const LevelSource& source, std::optional<int> par) {
+    auto player = PrepareUnnumbered();
+    Log::Info("Loading a shared level");
+    playingDaily = false;
+    playingShared = true;
+    shared_ = source;
+    sharedPar_ = par;
+    BuildBoard(source.level, 0, player);
 }
 
 void GameManager::BuildBoard(std::optional<LevelData> level, int levelNum, const Ref<PlayerController>& player) {
@@ -205,11 +222,14 @@ void GameManager::BuildBoard(std::optional<LevelData> level, int levelNum, const
     if (player) player->Init();
     if (cameraController) cameraController->Setup(*level);
     UpdateProgressBar();
-    if (levelDisplayText) levelDisplayText->text = playingDaily ? dailyTitle : "Level " + std::to_string(levelNum);
+    if (levelDisplayText)
+        levelDisplayText->text = playingDaily ? dailyTitle
+            : playingShared                   ? sharedTitle
+                                              : "Level " + std::to_string(levelNum);
     RoutineHandle oldCounter = skipCounter;
-    if (!playingDaily) currentLevelNum = levelNum;
+    if (!playingUnnumbered()) currentLevelNum = levelNum;
     if (oldCounter) oldCounter.Stop();
-    skipCounter = levelNum > 5 && !playingDaily ? StartRoutine(SkipRoutine()) : RoutineHandle{};
+    skipCounter = levelNum > 5 && !playingUnnumbered() ? StartRoutine(SkipRoutine()) : RoutineHandle{};
     if (skipAnim) skipAnim->SetBool("Show", false);
     if (levelNum != 1 && fingerGo) fingerGo->SetActive(false);
     UpdateProgressBar();
@@ -254,6 +274,10 @@ void GameManager::LoadPreviousLevel() {
 void GameManager::ResetLevel() {
     if (playingDaily && currentLevel_) {
         LoadDailyLevel(LevelData(*currentLevel_));
+        return;
+    }
+    if (playingShared) {
+        LoadSharedLevel(LevelSource(shared_), sharedPar_);
         return;
     }
     LoadLevel(currentLevelNum);
@@ -310,8 +334,8 @@ void GameManager::LevelComplete() { StartRoutine(LevelCompleteRoutine()); }
 void GameManager::EnableMovement() { canMove = true; }
 
 Routine GameManager::LevelCompleteRoutine() {
-    if (playingDaily) {
-        StartRoutine(DailyCompleteRoutine());
+    if (playingUnnumbered()) {
+        StartRoutine(UnnumberedCompleteRoutine());
         co_return;
     }
     ++levelCompleteRuns_;
@@ -360,12 +384,12 @@ Routine GameManager::LevelCompleteRoutine() {
     --levelCompleteRuns_;
 }
 
-Routine GameManager::DailyCompleteRoutine() {
+Routine GameManager::UnnumberedCompleteRoutine() {
     ++levelCompleteRuns_;
-    if (levelCompletedScreenText) levelCompletedScreenText->text = dailyTitle;
+    if (levelCompletedScreenText) levelCompletedScreenText->text = playingDaily ? dailyTitle : sharedTitle;
     canMove = false;
     if (Present(PlayManager::Instance)) PlayManager::Instance->NoteLevelComplete(0);
-    Log::Info("Daily puzzle complete!");
+    Log::Info(playingDaily ? "Daily puzzle complete!" : "Shared level complete!");
     co_await WaitRealSeconds(0.5);
     if (levelCompleteScreen) levelCompleteScreen->SetActive(true);
     co_await WaitRealSeconds(0.5);
@@ -552,6 +576,7 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
         .field("backgroundSprite", &GameManager::backgroundSprite)
         .field("completedText", &GameManager::completedText)
         .field("dailyTitle", &GameManager::dailyTitle)
+        .field("sharedTitle", &GameManager::sharedTitle)
         .field("score", &GameManager::score)
         .field("qualityLevels", &GameManager::qualityLevels);
     t.op("LoadNextLevel", &GameManager::LoadNextLevel)

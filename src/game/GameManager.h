@@ -15,6 +15,7 @@
 #include "game/ColorPalette.h"
 #include "level/PlayerData.h"
 #include "rules/LevelData.h"
+#include "rules/LevelText.h"
 
 namespace lamplight {
 
@@ -94,11 +95,19 @@ public:
     void LoadNextLevel();
     void LoadPreviousLevel();
     void ResetLevel();
-    // Builds a board that has no level number (the daily puzzle); completing it changes
-    // neither the level number nor the resume point, and goes back to the resume level.
+    // Boards that have no level number: the daily puzzle and a shared level. Completing one
+    // changes neither the level number nor the resume point, and goes back to the resume level.
     void LoadDailyLevel(const LevelData& level);
+    // A shared level with its transformers and figures, and its par when the solver found one.
+    void LoadSharedLevel(const LevelSource& source, std::optional<int> par);
     bool playingDaily = false;
+    bool playingShared = false;
+    bool playingUnnumbered() const { return playingDaily || playingShared; }
     std::string dailyTitle = "Daily";
+    std::string sharedTitle = "Shared level";
+    // The shared level on screen (meaningful while playingShared).
+    const LevelExtras& sharedExtras() const { return shared_.extras; }
+    std::optional<int> sharedPar() const { return sharedPar_; }
     void AddScore(int amount);
 
     // Progress and completion.
@@ -142,7 +151,9 @@ private:
     void RandomizeColors(const ColorPalette& col);
     engine::Routine UpdateProgressBarRoutine(std::vector<engine::Ref<Pushable>> pushables);
     engine::Routine LevelCompleteRoutine();
-    engine::Routine DailyCompleteRoutine();
+    engine::Routine UnnumberedCompleteRoutine();
+    // Clears the board and the piece's slide before an unnumbered board is built.
+    engine::Ref<PlayerController> PrepareUnnumbered();
     void BuildBoard(std::optional<LevelData> level, int levelNum, const engine::Ref<PlayerController>& player);
     void LevelComplete();
     void EnableMovement();
@@ -154,6 +165,8 @@ private:
     void ShowPercentage();
     int levelCompleteRuns_ = 0;
     std::optional<LevelData> currentLevel_;
+    LevelSource shared_;
+    std::optional<int> sharedPar_;
     bool gameStartRaised_ = false;
 };
 

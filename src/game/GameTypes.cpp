@@ -7,6 +7,7 @@
 #include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
 #include "game/PlayManager.h"
+#include "game/SharedLevel.h"
 #include "obstacles/ObstacleTypes.h"
 #include "player/PlayerController.h"
 #include "presentation/GlowTypes.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
     r.Register<GameManager>("GameManager");
     r.Register<PlayManager>("PlayManager");
     r.Register<DailyPuzzle>("DailyPuzzle");
+    r.Register<SharedLevel>("SharedLevel");
     RegisterObstacleTypes();
     RegisterPresentationTypes();
     RegisterPresentationGlow();

@@ -128,6 +128,7 @@ void PlayManager::OnBoardBuilt() {
             if (auto p = b->gameObject().GetComponentInChildren<Pushable>()) lamps_.push_back(p);
     if (Present(gm) && gm->playingDaily)
         par_ = Present(DailyPuzzle::Instance) ? DailyPuzzle::Instance->par() : std::nullopt;
+    else if (Present(gm) && gm->playingShared) par_ = gm->sharedPar();
     else par_ = Present(gm) ? LoadPar(gm->currentLevelNum) : std::nullopt;
     ClearHint();
     RefreshHud();
@@ -408,7 +409,7 @@ void PlayManager::NoteLevelComplete(int levelNum) {
     lastStars_ = earned;
     if (auto& gm = GameManager::Instance; Present(gm) && gm->playingDaily) {
         if (Present(DailyPuzzle::Instance)) DailyPuzzle::Instance->NoteComplete(moves_, earned);
-    } else if (par_) {
+    } else if (par_ && !(Present(gm) && gm->playingShared)) {
         best_.Record(levelNum, {moves_, earned, hintsUsed_});
         SaveStore::Default().Save(kBestResultsKey, best_);
     }

@@ -119,8 +119,10 @@ void ObstacleSpawner::Spawn() {
     auto& gm = GameManager::Instance;
     if (!Present(gm) || !gm->levelContainer) return;
     std::string error;
-    // The daily puzzle is generated without figures or transformers.
-    auto extras = gm->playingDaily ? std::nullopt : LoadLevelExtras(gm->currentLevelNum, &error);
+    // The daily puzzle is generated without figures or transformers; a shared level brings its own.
+    auto extras = gm->playingShared ? std::optional<LevelExtras>(gm->sharedExtras())
+        : gm->playingDaily          ? std::nullopt
+                                    : LoadLevelExtras(gm->currentLevelNum, &error);
     if (!extras) {
         if (!error.empty()) Log::Warning("Level extras not placed: " + error);
         return;
@@ -128,8 +130,10 @@ void ObstacleSpawner::Spawn() {
     if (const auto& level = gm->currentLevel(); level && level->levelLayout) {
         const CellGrid& grid = *level->levelLayout;
         if (std::string problem = ExtrasProblem(*extras, grid.width(), grid.height()); !problem.empty()) {
-            Log::Warning("Level extras not placed: Levels/Level" + std::to_string(gm->currentLevelNum) +
-                         "-extras: " + problem);
+            Log::Warning("Level extras not placed: " +
+                         (gm->playingShared ? std::string("the shared level")
+                                            : "Levels/Level" + std::to_string(gm->currentLevelNum) + "-extras") +
+                         ": " + problem);
             return;
         }
     }

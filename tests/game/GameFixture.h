@@ -66,6 +66,7 @@ protected:
         o.seed = 7;
         o.dataDir = root_ + "/data";
         if (!useShippedLevels) o.levelsDir = root_ + "/levels";
+        o.playLevel = playLevel_;
         o.resourceDir = LAMPLIGHT_RESOURCE_DIR;
         session_ = std::make_unique<app::Session>(o);
         std::string err;
@@ -131,6 +132,7 @@ protected:
     void PlayThrough(int first, int last);
 
     std::string root_;
+    std::string playLevel_;  // the session's --play-level code
     std::unique_ptr<app::Session> session_;
 };
 
