@@ -55,7 +55,9 @@ struct Rgb {
 double Channel(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double Luminance(Rgb c) { return 0.2126 * Channel(c.r) + 0.7152 * Channel(c.g) + 0.0722 * Channel(c.b); }
 double Contrast(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
-double Distance(Rgb a, Rgb b) { return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)); }
+double Distance(Rgb a, Rgb b) {
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+}
 
 struct Shot {
     std::string name;
@@ -97,7 +99,8 @@ TextMeasure MeasureText(const Shot& s, const json& t) {
         paper.*c = all[all.size() / 2].*c;
     }
     const double a = t["face"][3].get<double>();
-    const Rgb expect{t["face"][0].get<double>() * a + paper.r * (1 - a), t["face"][1].get<double>() * a + paper.g * (1 - a),
+    const Rgb expect{t["face"][0].get<double>() * a + paper.r * (1 - a),
+                     t["face"][1].get<double>() * a + paper.g * (1 - a),
                      t["face"][2].get<double>() * a + paper.b * (1 - a)};
     // Glyph pixels: those furthest from the paper toward the face colour (as drawn over
     // the paper, and dimmed alike by any veil over both).
@@ -168,8 +171,8 @@ std::string Repeat(const std::string& line, int n) {
 }
 
 class ScreenMeasureTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
+public:
+    static void TakeShots() {
 #ifndef LAMPLIGHT_WINDOW_BUILD
         skip() = "the game program was built without the window front end";
         return;
@@ -184,6 +187,7 @@ protected:
         fs::copy_file(fs::path(LAMPLIGHT_RESOURCE_DIR) / "Levels/Level1.bytes", dir() / "one-level/Level1.bytes");
         ResumeAt(225, dir() / "data-resumed");
         ResumeAt(225, dir() / "data-resumed-sideways");
+        ResumeAt(225, dir() / "data-resumed-skip");  // the skip button comes from level 6 on
 
         std::vector<ScreenCase> cases = {
             {"splash", "720x1280", 1.0, "", false, "--scene splash"},
@@ -192,9 +196,11 @@ protected:
             {"resumed", "720x1280", 3.0, "", false, "--data-dir-of resumed"},
             {"settings", "720x1280", 3.6, "wait 2.5\ntap SettingsButton\n", true, ""},
             {"rate-us", "720x1280", 8.0,
-             ("wait 2.5\n" + Repeat("key N\n", 14) + "wait 1\nkey C\nwait 1.5\npress 0.5 0.5\nrelease\n").c_str(), true, ""},
-            {"interstitial", "720x1280", 6.5, ("wait 2.5\n" + Repeat("key N\n", 15) + "wait 1\nkey C\n").c_str(), true, ""},
-            {"rewarded", "720x1280", 18.5, "wait 16.5\ntap SkipButton\n", true, ""},
+             ("wait 2.5\n" + Repeat("key N\n", 14) + "wait 1\nkey C\nwait 1.5\npress 0.5 0.5\nrelease\n").c_str(), true,
+             ""},
+            {"interstitial", "720x1280", 6.5, ("wait 2.5\n" + Repeat("key N\n", 15) + "wait 1\nkey C\n").c_str(), true,
+             ""},
+            {"rewarded", "720x1280", 19.5, "wait 18\ntap SkipButton\n", true, "--data-dir-of resumed-skip"},
             {"more-levels", "720x1280", 6.0, "wait 2.5\nswipe right\nwait 1.5\npress 0.5 0.5\nrelease\n", true,
              "--levels-of one-level"},
             {"sideways", "844x390", 3.0, "", false, ""},
@@ -214,13 +220,14 @@ protected:
             std::ofstream(dir() / (name + ".txt")) << script;
             std::string extra = c.extra;
             std::string dataDir = (dir() / ("data-" + name)).string();
-            if (extra.rfind("--data-dir-of ", 0) == 0) dataDir = (dir() / ("data-" + extra.substr(14))).string(), extra = "";
+            if (extra.rfind("--data-dir-of ", 0) == 0)
+                dataDir = (dir() / ("data-" + extra.substr(14))).string(), extra = "";
             if (extra.rfind("--levels-of ", 0) == 0) extra = "--levels \"" + (dir() / extra.substr(12)).string() + "\"";
             jobs += "ASAN_OPTIONS=detect_leaks=0 \"" + (fs::path(LAMPLIGHT_BINARY_DIR) / "lamplight").string() +
                 "\" --screenshot \"" + (dir() / (name + ".png")).string() + "\" --data-dir \"" + dataDir +
                 "\" --seed 7 --size " + c.size + " --at " + std::to_string(c.at) + " --script \"" +
-                (dir() / (name + ".txt")).string() + "\" " + extra + " >/dev/null 2>&1 || echo " + name +
-                " >> \"" + (dir() / "failed").string() + "\" &\n";
+                (dir() / (name + ".txt")).string() + "\" " + extra + " >/dev/null 2>&1 || echo " + name + " >> \"" +
+                (dir() / "failed").string() + "\" &\n";
             if (i % 4 == 3) jobs += "wait\n";  // a few at a time on a shared machine
         }
         jobs += "wait\n";
@@ -251,9 +258,7 @@ protected:
         std::error_code ec;
         if (!dir().empty() && !std::getenv("LAMPLIGHT_KEEP_SHOTS")) fs::remove_all(dir(), ec);
     }
-    void SetUp() override {
-        if (!skip().empty()) GTEST_SKIP() << skip();
-    }
+
     // A data folder whose saved progress resumes the game at `level`, written by the game.
     static void ResumeAt(int level, const fs::path& data) {
         lamplight::app::AppOptions o;
@@ -300,8 +305,9 @@ protected:
     }
 };
 
-TEST_F(ScreenMeasureTest, EveryTextStandsOutFromWhatIsBehindIt) {
-    for (const Shot& s : shots()) {
+void EveryTextStandsOutFromWhatIsBehindIt() {
+    using T = ScreenMeasureTest;
+    for (const Shot& s : T::shots()) {
         SCOPED_TRACE(s.name);
         const double shortSide = std::min(s.w, s.h);
         for (auto& t : s.probe["texts"]) {
@@ -313,13 +319,14 @@ TEST_F(ScreenMeasureTest, EveryTextStandsOutFromWhatIsBehindIt) {
             // Large text (24 px at 720 px across the short side) needs 3:1, the rest 4.5:1.
             const bool large = t["pixelSize"].get<double>() * 720.0 / shortSide >= 24;
             EXPECT_GE(m.contrast, large ? 3.0 : 4.5) << what;
-            RecordProperty(s.name + ":" + t["path"].get<std::string>(), std::to_string(m.contrast));
+            ::testing::Test::RecordProperty(s.name + ":" + t["path"].get<std::string>(), std::to_string(m.contrast));
         }
     }
 }
 
-TEST_F(ScreenMeasureTest, EveryControlIsAtLeast44PointsOnA390PointPhone) {
-    for (const Shot& s : shots()) {
+void EveryControlIsAtLeast44PointsOnA390PointPhone() {
+    using T = ScreenMeasureTest;
+    for (const Shot& s : T::shots()) {
         SCOPED_TRACE(s.name);
         const double minSide = 44.0 / 390.0 * std::min(s.w, s.h);
         for (auto& c : s.probe["controls"]) {
@@ -329,9 +336,10 @@ TEST_F(ScreenMeasureTest, EveryControlIsAtLeast44PointsOnA390PointPhone) {
     }
 }
 
-TEST_F(ScreenMeasureTest, TextsAndControlsLieClearOfTheBoardAndOfEachOther) {
-    for (size_t i = 0; i < shots().size(); ++i) {
-        const Shot& s = shots()[i];
+void TextsAndControlsLieClearOfTheBoardAndOfEachOther() {
+    using T = ScreenMeasureTest;
+    for (size_t i = 0; i < T::shots().size(); ++i) {
+        const Shot& s = T::shots()[i];
         SCOPED_TRACE(s.name);
         struct Item {
             std::string name, parent;
@@ -355,16 +363,18 @@ TEST_F(ScreenMeasureTest, TextsAndControlsLieClearOfTheBoardAndOfEachOther) {
                 if ((p.control && q.parent == p.name) || (q.control && p.parent == q.name)) continue;
                 EXPECT_FALSE(p.r.Overlaps(q.r)) << p.name << " " << p.r.Str() << " and " << q.name << " " << q.r.Str();
             }
-        if (overBoard()[i] || !s.probe.contains("board")) continue;
+        if (T::overBoard()[i] || !s.probe.contains("board")) continue;
         Rect board = RectOf(s.probe["board"]);
         for (const Item& it : items)
-            EXPECT_FALSE(it.r.Overlaps(board)) << it.name << " " << it.r.Str() << " lies over the board " << board.Str();
+            EXPECT_FALSE(it.r.Overlaps(board))
+                << it.name << " " << it.r.Str() << " lies over the board " << board.Str();
     }
 }
 
-TEST_F(ScreenMeasureTest, TheLevelCompleteCardHoldsItsTextsAndEachPaletteIsShown) {
+void TheLevelCompleteCardHoldsItsTextsAndEachPaletteIsShown() {
+    using T = ScreenMeasureTest;
     std::vector<int> palettes;
-    for (const Shot& s : shots()) {
+    for (const Shot& s : T::shots()) {
         if (s.name.rfind("complete-palette-", 0) != 0) continue;
         SCOPED_TRACE(s.name);
         palettes.push_back(s.probe["palette"].get<int>());
@@ -388,9 +398,10 @@ TEST_F(ScreenMeasureTest, TheLevelCompleteCardHoldsItsTextsAndEachPaletteIsShown
     EXPECT_EQ(palettes, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(ScreenMeasureTest, AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideItSideways) {
+void AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideItSideways() {
+    using T = ScreenMeasureTest;
     for (const char* name : {"resumed", "sideways-resumed", "level1", "sideways"}) {
-        const Shot& s = Get(name);
+        const Shot& s = T::Get(name);
         SCOPED_TRACE(name);
         ASSERT_TRUE(s.probe.contains("board"));
         Rect board = RectOf(s.probe["board"]), title;
@@ -399,6 +410,33 @@ TEST_F(ScreenMeasureTest, AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideIt
         ASSERT_FALSE(title.Empty()) << "no title on the start screen";
         if (s.w < s.h) EXPECT_LT(title.y1, board.y0);
         else EXPECT_LT(title.x1, board.x0);
+    }
+}
+
+// One run of the game program per screen serves every check.
+TEST_F(ScreenMeasureTest, EveryScreenMeasuresUp) {
+    TakeShots();
+    if (HasFatalFailure()) return;
+    if (!skip().empty()) GTEST_SKIP() << skip();
+    {
+        SCOPED_TRACE("EveryTextStandsOutFromWhatIsBehindIt");
+        EveryTextStandsOutFromWhatIsBehindIt();
+    }
+    {
+        SCOPED_TRACE("EveryControlIsAtLeast44PointsOnA390PointPhone");
+        EveryControlIsAtLeast44PointsOnA390PointPhone();
+    }
+    {
+        SCOPED_TRACE("TextsAndControlsLieClearOfTheBoardAndOfEachOther");
+        TextsAndControlsLieClearOfTheBoardAndOfEachOther();
+    }
+    {
+        SCOPED_TRACE("TheLevelCompleteCardHoldsItsTextsAndEachPaletteIsShown");
+        TheLevelCompleteCardHoldsItsTextsAndEachPaletteIsShown();
+    }
+    {
+        SCOPED_TRACE("AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideItSideways");
+        AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideItSideways();
     }
 }
 
