@@ -1,5 +1,6 @@
 #pragma once
-// Record layout of the level file format, shared by its reader and writer (not a public header).
+// Record layout of the level file format, shared by its readers and writer, their tests and
+// the fuzz target (not part of the library's interface).
 #include <cstdint>
 #include <span>
 
