@@ -67,7 +67,7 @@ web-build: web-deps
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DCMAKE_CROSSCOMPILING_EMULATOR=$(EMSDK_NODE) -DLL_LEVEL_PACKER=$(abspath $(BUILD))/lamplight-levels >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
-	@python3 web/make_dist.py $(WEB_BUILD) web/dist
+	@/usr/bin/python3 web/make_dist.py $(WEB_BUILD) web/dist
 	@web/size.sh web/dist
 
 web: web-build

@@ -1,13 +1,16 @@
 #include "AppSetup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/OpenUrl.h"
@@ -17,10 +20,14 @@
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "engine/ui/Widgets.h"
+#include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
+#include "game/PlayManager.h"
+#include "game/PlayRecords.h"
 #include "level/PlayerData.h"
 #include "presentation/BloomRegistry.h"
+#include "presentation/SoundBoard.h"
 #include "services/AdManager.h"
 #include "services/Services.h"
 #include "services/local/LocalServices.h"
@@ -167,7 +174,10 @@ Session::Session(AppOptions opts) : opts_(std::move(opts)) {}
 Session::~Session() {
     world_.reset();
     GameManager::ResetStatics();
+    PlayManager::ResetStatics();
+    DailyPuzzle::ResetStatics();
     AdManager::ResetStatics();
+    SoundBoard::ResetStatics();
     Services::Reset();
 }
 
@@ -188,6 +198,7 @@ bool Session::Boot(std::string* error) {
     engine::SaveStore::ResetDefault();
     engine::Preferences::ResetDefault();
     RegisterSaveTypes(engine::SaveStore::Default());
+    RegisterPlayRecordTypes(engine::SaveStore::Default());
     LocalServiceSettings services;
     services.ads.interstitialFill = services.ads.rewardedFill = services.ads.bannerFill = opts_.adFill;
     ads_ = InstallLocalServices(services);
@@ -195,6 +206,10 @@ bool Session::Boot(std::string* error) {
     ApplyBuildSettings();
 
     BloomRegistry::ResetForNewRun();
+    // The sound device stays (the front end chose it); the run's holds and history do not.
+    engine::Mixer::SetHold(engine::Mixer::kMuted, false);
+    engine::Mixer::SetHold(engine::Mixer::kAdvert, false);
+    engine::Mixer::ClearHistory();
     ui_ = engine::UIInput{};
     world_ = std::make_unique<engine::World>();
     world_->screenWidth = opts_.width;
@@ -225,16 +240,22 @@ bool Session::Boot(std::string* error) {
 void Session::Restart() {
     world_.reset();
     GameManager::ResetStatics();
+    PlayManager::ResetStatics();
+    DailyPuzzle::ResetStatics();
     AdManager::ResetStatics();
+    SoundBoard::ResetStatics();
     std::string err;
     if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);
 }
 
 void Session::SetPaused(bool paused) {
+    engine::Mixer::SetHold(engine::Mixer::kPaused, paused);
     if (engine::Present(AdManager::Instance)) AdManager::Instance->OnApplicationPause(paused);
 }
 
 void Session::Frame(double dt) {
+    engine::Mixer::SetFrame(world_->time.frameCount + 1);
+    engine::Mixer::Tick();
     world_->Frame(dt);
     ui_.Process(*world_);
 }
@@ -242,17 +263,28 @@ void Session::Frame(double dt) {
 // ---- script ---------------------------------------------------------------------------
 
 bool ScriptPlayer::LoadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
+    auto bytes = engine::ReadFile(path);
+    if (!bytes) {
         *error = "cannot read script " + path;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Load(ss.str(), error);
+    return Load(std::string(bytes->begin(), bytes->end()), error);
 }
 
 namespace {
+// The words of a line, split at spaces and tabs.
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (true) {
+        i = line.find_first_not_of(" \t\r\v\f", i);
+        if (i == std::string_view::npos) return words;
+        size_t end = std::min(line.find_first_of(" \t\r\v\f", i), line.size());
+        words.emplace_back(line.substr(i, end - i));
+        i = end;
+    }
+}
+
 // The whole text as a finite number, or nullopt ("abc", "1x", "" and "nan" are not numbers).
 std::optional<double> Number(const std::string& text) {
     char* end = nullptr;
@@ -282,16 +314,18 @@ std::optional<std::string> BadNumbers(const std::vector<std::string>& args, cons
 }  // namespace
 
 bool ScriptPlayer::Load(const std::string& text, std::string* error) {
-    std::istringstream in(text);
-    std::string line;
     int n = 0;
-    while (std::getline(in, line)) {
+    // Lines as a line reader splits them: a last line without its newline counts.
+    for (size_t at = 0; at < text.size();) {
+        size_t eol = std::min(text.find('\n', at), text.size());
+        std::string_view line(text.data() + at, eol - at);
+        at = eol + 1;
         ++n;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream ls(line);
-        Cmd c{{}, {}, n};
-        if (!(ls >> c.op)) continue;
-        for (std::string a; ls >> a;) c.args.push_back(a);
+        if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        std::vector<std::string> words = Words(line);
+        if (words.empty()) continue;
+        Cmd c{std::move(words.front()), {}, n};
+        c.args.assign(std::make_move_iterator(words.begin() + 1), std::make_move_iterator(words.end()));
         static const std::pair<const char*, size_t> kArity[] = {
             {"wait", 1},  {"frames", 1}, {"key", 1},  {"press", 2},   {"move", 2},   {"release", 0},
             {"swipe", 1}, {"tap", 1},    {"dump", 1}, {"restart", 0}, {"palette", 1}};

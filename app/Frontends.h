@@ -4,6 +4,10 @@
 
 namespace lamplight::app {
 int RunHeadless(const AppOptions& opts);
+// The program's sound device: OpenAL where the build has it and a device opens, otherwise
+// the silent one with an information line. CloseSound lets the device go before exit.
+void OpenSound();
+void CloseSound();
 #ifdef LAMPLIGHT_WITH_WINDOW
 int RunWindow(const AppOptions& opts);
 int RunScreenshot(const AppOptions& opts);

@@ -9,6 +9,7 @@
 #include "Frontends.h"
 #include "board/Block.h"
 #include "board/Pushable.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Haptics.h"
@@ -18,10 +19,14 @@
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "engine/ui/UILayout.h"
+#include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
+#include "game/PlayManager.h"
+#include "game/PlayRecords.h"
 #include "obstacles/Obstacle.h"
 #include "obstacles/TransformerBlock.h"
 #include "player/PlayerController.h"
+#include "presentation/LevelSelect.h"
 #include "presentation/ScreenLayout.h"
 #include "services/AdManager.h"
 #include "services/local/LocalAdSdk.h"
@@ -59,6 +64,19 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
     d["time"] = w.time.time;
     d["realtime"] = w.time.realtime;
     d["qualityLevel"] = w.qualityLevel;
+    d["reduceMotion"] = w.reduceMotion;
+    // The sounds played this run (the last ones, oldest first), with their pitch and frame.
+    json sounds = json::array(), soundLog = json::array();
+    for (const auto& p : Mixer::History()) {
+        sounds.push_back(Mixer::Name(p.sound));
+        soundLog.push_back({{"name", Mixer::Name(p.sound)}, {"pitch", p.pitch}, {"gain", p.gain}, {"frame", p.frame}});
+    }
+    d["sounds"] = sounds;
+    d["soundLog"] = soundLog;
+    d["sound"] = {{"device", Mixer::deviceName()},
+                  {"muted", Mixer::holding(Mixer::kMuted)},
+                  {"paused", Mixer::holding(Mixer::kPaused)},
+                  {"advert", Mixer::holding(Mixer::kAdvert)}};
     auto gm = GameManager::Instance;
     d["scene"] = w.activeScene() ? w.activeScene()->name : "";
     if (!Present(gm)) {
@@ -124,9 +142,11 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
     d["figures"] = figures;
     d["progress"] = {{"fill", gm->progressBar ? gm->progressBar->fillAmount : 0.0f},
                      {"percent", gm->progressBarPercent ? gm->progressBarPercent->text : ""}};
+    auto select = w.FindObjectOfType<LevelSelect>();
     d["screens"] = {{"start", On(gm->gameStartScreen)},
                     {"levelComplete", On(gm->levelCompleteScreen)},
-                    {"moreLevels", On(gm->moreLevelsComingSoonScreen)}};
+                    {"moreLevels", On(gm->moreLevelsComingSoonScreen)},
+                    {"levelSelect", Present(select) && select->isOpen()}};
     // Where the interface and the board are on screen (pixels, origin top left): what the
     // page's tests check against the safe area and the 44 pt rule.
     {
@@ -164,6 +184,29 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
     else saved["Vibrate"] = nullptr;
     auto& prefs = Preferences::Default();
     saved["didRate"] = prefs.HasKey("didRate") ? json(prefs.GetInt("didRate", 0)) : json(nullptr);
+    if (auto play = PlayManager::Instance; Present(play)) {
+        d["moves"] = play->moves();
+        d["par"] = play->par() ? json(*play->par()) : json(nullptr);
+        d["stars"] = play->lastStars() ? json(*play->lastStars()) : json(nullptr);
+        d["undoAvailable"] = play->undoAvailable();
+        d["hint"] = play->hintText().empty() ? json(nullptr) : json(play->hintText());
+        d["hintsUsed"] = play->hintsUsed();
+    }
+    if (auto daily = DailyPuzzle::Instance; Present(daily)) {
+        d["daily"] = {{"playing", gm->playingDaily}, {"date", daily->playingDate()}};
+        const DailyRecord r =
+            store.Exists(kDailyKey) ? store.Load<DailyRecord>(kDailyKey).value_or(DailyRecord{}) : DailyRecord{};
+        saved["daily"] = {{"lastDate", r.lastDate},
+                          {"lastMoves", r.lastMoves},
+                          {"lastStars", r.lastStars},
+                          {"streak", r.streak},
+                          {"bestStreak", r.bestStreak}};
+    }
+    json best = json::object();
+    if (auto b = store.Exists(kBestResultsKey) ? store.Load<BestResults>(kBestResultsKey) : std::nullopt)
+        for (auto& [num, r] : b->levels)
+            best[std::to_string(num)] = {{"moves", r.moves}, {"stars", r.stars}, {"hints", r.hints}};
+    saved["bestResults"] = best;
     d["saved"] = saved;
     d["openedUrls"] = OpenedUrls();
     if (ads) {
@@ -182,6 +225,8 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
 
 int RunHeadless(const AppOptions& opts) {
     Log::UseStdout();
+    Mixer::Install(MakeSilentDevice());
+    Log::Info("Sound: headless, playing silently");
     Session session(opts);
     std::string err;
     if (!session.Boot(&err)) {

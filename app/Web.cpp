@@ -17,6 +17,8 @@
 #include "engine/gl/GLRenderer.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Resources.h"
+#include "game/DailyPuzzle.h"
+#include "rules/LevelText.h"
 
 namespace lamplight::app {
 
@@ -91,6 +93,10 @@ Key KeyOf(const EmscriptenKeyboardEvent& e, bool debugKeys) {
     if (code == "Space") return Key::Space;
     if (code == "KeyN") return Key::N;
     if (code == "KeyC") return Key::C;
+    if (code == "Backspace") return Key::Backspace;
+    if (code == "KeyZ") return Key::Z;
+    if (code == "KeyR") return Key::R;
+    if (code == "KeyH") return Key::H;
     // Keys that erase saved data only when the page was opened with ?debug-keys.
     if (debugKeys && code == "Delete") return Key::Delete;
     if (debugKeys && code == "KeyP") return Key::P;
@@ -214,10 +220,13 @@ int RunWeb(const AppOptions& given) {
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
-    // The scene renders into its own targets; the canvas only takes the final colour.
-    attrs.depth = EM_FALSE;
+    // The scene is drawn straight onto the canvas: it has depth and is multisampled.
+    attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
-    attrs.antialias = EM_FALSE;
+    attrs.antialias = EM_TRUE;
+    // The renderer needs no WebGL extension; enabling every one the browser offers costs
+    // tens of milliseconds before the first frame. One it comes to need is enabled by name.
+    attrs.enableExtensionsByDefault = EM_FALSE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
     if (ctx <= 0) {
         std::fprintf(stderr, "lamplight: this browser cannot give a WebGL 2 context\n");
@@ -228,6 +237,9 @@ int RunWeb(const AppOptions& given) {
     }
     emscripten_webgl_make_context_current(ctx);
 
+    // Web Audio starts suspended; Emscripten's OpenAL resumes it on the first touch, click
+    // or key press, as browsers require.
+    OpenSound();
     gGame = std::make_unique<WebGame>(opts);
     gGame->context = ctx;
     std::string err;
@@ -241,17 +253,28 @@ int RunWeb(const AppOptions& given) {
         gGame.reset();
         return 1;
     }
+    gGame->renderer.SetScreenFramebuffer(0);
     Haptics::SetBackend(Vibrate);
     InstallInput();
     // Read-only view of the game for the page's tests: the headless runner's state dump.
     EM_ASM({
         Module.lamplightState = function() { return JSON.parse(UTF8ToString(_lamplight_state())); };
+        Module.lamplightDailyBoard = function(date) { return UTF8ToString(_lamplight_daily_board(date)); };
     });
     emscripten_set_main_loop(Tick, 0, 0);
     return 0;
 }
 
 }  // namespace lamplight::app
+
+// The daily puzzle of a date (yyyymmdd) in the level text format, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lamplight_daily_board(int date) {
+    static std::string text;
+    auto& daily = lamplight::DailyPuzzle::Instance;
+    auto board = engine::Present(daily) ? daily->Make(date) : std::nullopt;
+    text = board ? lamplight::WriteLevelText(board->level, board->moves) : "";
+    return text.c_str();
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lamplight_state() {
     static std::string text;

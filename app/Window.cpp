@@ -79,10 +79,16 @@ GLFWwindow* OpenWindow(int w, int h, bool visible, std::string* error) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-    // The scene renders into its own targets; the window only takes the final colour.
-    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    // A visible window takes the scene directly: depth, and 4x multisampling where offered.
+    // The hidden ones draw into an off-screen target and need nothing.
+    glfwWindowHint(GLFW_DEPTH_BITS, visible ? 24 : 0);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    glfwWindowHint(GLFW_SAMPLES, visible ? 4 : 0);
     GLFWwindow* win = glfwCreateWindow(w, h, "Lamplight", nullptr, nullptr);
+    if (!win && visible) {
+        glfwWindowHint(GLFW_SAMPLES, 0);
+        win = glfwCreateWindow(w, h, "Lamplight", nullptr, nullptr);
+    }
     if (!win) {
         *error = "cannot create an OpenGL ES 3 window";
         glfwTerminate();
@@ -92,16 +98,22 @@ GLFWwindow* OpenWindow(int w, int h, bool visible, std::string* error) {
     return win;
 }
 
-// An off-screen colour + depth framebuffer of a fixed size that stands in for the screen.
+// An off-screen colour + depth framebuffer of a fixed size that stands in for the screen,
+// multisampled as the visible window is (4x where offered). Resolve() gives a plain copy
+// to read pixels from.
 struct OffscreenTarget {
-    GLuint fbo = 0, color = 0, depth = 0;
-    OffscreenTarget(int w, int h) {
+    GLuint fbo = 0, color = 0, depth = 0, resolveFbo = 0, resolveColor = 0;
+    int width, height, samples = 0;
+    OffscreenTarget(int w, int h) : width(w), height(h) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples = std::min(4, int(most));
         glGenRenderbuffers(1, &color);
         glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
@@ -111,6 +123,27 @@ struct OffscreenTarget {
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(1, &color);
         glDeleteRenderbuffers(1, &depth);
+        if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
+        if (resolveColor) glDeleteRenderbuffers(1, &resolveColor);
+    }
+    // Binds a single-sampled copy of the picture for reading.
+    void Resolve() {
+        if (samples == 0) {
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            return;
+        }
+        if (!resolveFbo) {
+            glGenRenderbuffers(1, &resolveColor);
+            glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            glGenFramebuffers(1, &resolveFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
     }
     OffscreenTarget(const OffscreenTarget&) = delete;
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
@@ -123,7 +156,9 @@ struct Game {
     explicit Game(const AppOptions& o) : session(o) {}
     bool Boot(std::string* err) {
         if (!session.Boot(err)) return false;
-        return renderer.Init(FontPath(), err);
+        if (!renderer.Init(FontPath(), err)) return false;
+        renderer.SetScreenFramebuffer(0);
+        return true;
     }
     void Hook() {
         auto& w = session.world();
@@ -154,6 +189,14 @@ Key KeyOf(int glfwKey) {
             return Key::C;
         case GLFW_KEY_ESCAPE:
             return Key::Escape;
+        case GLFW_KEY_BACKSPACE:
+            return Key::Backspace;
+        case GLFW_KEY_Z:
+            return Key::Z;
+        case GLFW_KEY_R:
+            return Key::R;
+        case GLFW_KEY_H:
+            return Key::H;
         default:
             return Key::Count;
     }
@@ -335,6 +378,7 @@ int RunWindow(const AppOptions& opts) {
         return 0;
     }
     glfwSwapInterval(1);
+    OpenSound();
     int code = 0;
     {
         Game game(opts);
@@ -361,6 +405,7 @@ int RunWindow(const AppOptions& opts) {
             game.Unhook();
         }
     }
+    CloseSound();
     glfwDestroyWindow(win);
     glfwTerminate();
     return code;
@@ -397,7 +442,7 @@ int RunScreenshot(const AppOptions& opts) {
             }
             game.Hook();
             if (elapsed < opts.dt * 0.5) game.session.Frame(opts.dt);  // --at 0: one frame
-            glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+            target.Resolve();
             if (!script.failure().empty()) {
                 std::fprintf(stderr, "lamplight: %s\n", script.failure().c_str());
                 code = 2;

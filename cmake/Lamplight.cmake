@@ -12,16 +12,25 @@ endif()
 # --- engine: our platform layer. Never includes game code.
 file(GLOB_RECURSE LL_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${LL_ROOT}/engine/core/*.cpp ${LL_ROOT}/engine/platform/*.cpp ${LL_ROOT}/engine/render/*.cpp
-  ${LL_ROOT}/engine/ui/*.cpp ${LL_ROOT}/engine/storage/*.cpp)
+  ${LL_ROOT}/engine/ui/*.cpp ${LL_ROOT}/engine/audio/*.cpp)
+# The OpenAL sound device is built into the program only (tests and headless runs play
+# through the silent device).
+list(REMOVE_ITEM LL_ENGINE_SOURCES ${LL_ROOT}/engine/audio/AudioOpenAL.cpp)
+# Storage backends are chosen by file: SQLite natively, the page's localStorage in the
+# browser. Each backend's folder (sqlite/, web/) goes on the include path for the
+# StorageBackend type the stores hold.
+set(LL_STORAGE ${LL_ROOT}/engine/storage)
+set(LL_STORAGE_SHARED ${LL_STORAGE}/SaveBlob.cpp ${LL_STORAGE}/SaveStoreCommon.cpp ${LL_STORAGE}/PreferencesCommon.cpp)
+set(LL_STORAGE_SQLITE ${LL_STORAGE}/Database.cpp ${LL_STORAGE}/SaveStore.cpp ${LL_STORAGE}/Preferences.cpp)
+set(LL_STORAGE_WEB ${LL_STORAGE}/WebStorage.cpp ${LL_STORAGE}/web/SaveStoreWeb.cpp ${LL_STORAGE}/web/PreferencesWeb.cpp)
 if(EMSCRIPTEN)
-  # The browser keeps saved values in its own storage: no SQLite there.
-  list(REMOVE_ITEM LL_ENGINE_SOURCES ${LL_ROOT}/engine/storage/Database.cpp)
-endif()
-add_library(lamplight_engine STATIC ${LL_ENGINE_SOURCES})
-target_include_directories(lamplight_engine PUBLIC ${LL_ROOT})
-if(EMSCRIPTEN)
+  add_library(lamplight_engine STATIC ${LL_ENGINE_SOURCES} ${LL_STORAGE_SHARED} ${LL_STORAGE_WEB}
+    ${LL_STORAGE}/web/WebStorageBrowser.cpp)
+  target_include_directories(lamplight_engine PUBLIC ${LL_ROOT} ${LL_STORAGE}/web)
   target_link_libraries(lamplight_engine PUBLIC nlohmann_json::nlohmann_json)
 else()
+  add_library(lamplight_engine STATIC ${LL_ENGINE_SOURCES} ${LL_STORAGE_SHARED} ${LL_STORAGE_SQLITE})
+  target_include_directories(lamplight_engine PUBLIC ${LL_ROOT} ${LL_STORAGE}/sqlite)
   target_link_libraries(lamplight_engine PUBLIC nlohmann_json::nlohmann_json SQLite::SQLite3 Threads::Threads)
 endif()
 
@@ -58,7 +67,8 @@ endif()
 
 # --- shipped resources: level sources compiled to .bytes, scenes copied. A source with
 # transformer, walker, patrol or passenger lines also gets its companion LevelN-extras.json
-# beside the .bytes (pack writes it, and removes a stale one when the lines go).
+# beside the .bytes (pack writes it, and removes a stale one when the lines go); every
+# source with a "moves" line gets LevelN-par.txt, the par the game shows.
 set(LL_RESOURCES ${CMAKE_BINARY_DIR}/resources)
 if(NOT EMSCRIPTEN)
   set(LL_LEVEL_PACKER lamplight-levels)
@@ -110,12 +120,40 @@ if(LL_HAVE_GL AND LL_STB_INCLUDE AND LL_FONT_FILE)
     target_link_libraries(lamplight_gl PUBLIC PkgConfig::LL_GLES)
   endif()
   set(LL_FONT_OUTPUT ${CMAKE_BINARY_DIR}/resources/Fonts/DejaVuSans-Bold.ttf)
-  add_custom_command(OUTPUT ${LL_FONT_OUTPUT}
-    COMMAND ${CMAKE_COMMAND} -E copy ${LL_FONT_FILE} ${LL_FONT_OUTPUT} DEPENDS ${LL_FONT_FILE} VERBATIM)
+  if(EMSCRIPTEN)
+    # The page ships only the glyphs the game draws; a character the font lacks fails here.
+    file(GLOB_RECURSE LL_TEXT_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/src/*.cpp ${LL_ROOT}/src/*.h ${LL_ROOT}/app/*.cpp)
+    add_custom_command(OUTPUT ${LL_FONT_OUTPUT}
+      COMMAND /usr/bin/python3 ${LL_ROOT}/web/subset_font.py ${LL_FONT_FILE} -o ${LL_FONT_OUTPUT}
+        --scenes ${LL_SCENE_SOURCES} --sources ${LL_TEXT_SOURCES}
+      DEPENDS ${LL_FONT_FILE} ${LL_ROOT}/web/subset_font.py ${LL_SCENE_SOURCES} ${LL_TEXT_SOURCES} VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${LL_FONT_OUTPUT}
+      COMMAND ${CMAKE_COMMAND} -E copy ${LL_FONT_FILE} ${LL_FONT_OUTPUT} DEPENDS ${LL_FONT_FILE} VERBATIM)
+  endif()
   add_custom_target(lamplight_gl_resources ALL DEPENDS ${LL_FONT_OUTPUT})
 else()
   set(LL_HAVE_GL OFF)
   message(STATUS "Lamplight: no GLFW / OpenGL ES (or stb, fonts-dejavu-core): building without the window front end")
+endif()
+
+# --- sound through OpenAL: Emscripten's built-in one in the browser, OpenAL Soft natively.
+set(LL_HAVE_OPENAL OFF)
+if(EMSCRIPTEN)
+  add_library(lamplight_audio STATIC ${LL_ROOT}/engine/audio/AudioOpenAL.cpp)
+  target_link_libraries(lamplight_audio PUBLIC lamplight_engine)
+  target_link_options(lamplight_audio INTERFACE -lopenal)
+  set(LL_HAVE_OPENAL ON)
+else()
+  find_package(OpenAL QUIET)
+  if(OpenAL_FOUND OR OPENAL_FOUND)
+    add_library(lamplight_audio STATIC ${LL_ROOT}/engine/audio/AudioOpenAL.cpp)
+    target_include_directories(lamplight_audio PRIVATE ${OPENAL_INCLUDE_DIR}/..)
+    target_link_libraries(lamplight_audio PUBLIC lamplight_engine ${OPENAL_LIBRARY})
+    set(LL_HAVE_OPENAL ON)
+  else()
+    message(STATUS "Lamplight: no OpenAL (libopenal-dev): the program plays silently")
+  endif()
 endif()
 
 # --- the game program: the session, runner and script (a library the tests share) plus
@@ -129,6 +167,10 @@ list(REMOVE_ITEM LL_APP_SOURCES ${LL_ROOT}/app/AppSetup.cpp ${LL_ROOT}/app/Headl
 add_executable(lamplight ${LL_APP_SOURCES})
 target_link_libraries(lamplight PRIVATE lamplight_app)
 add_dependencies(lamplight lamplight_resources)
+if(LL_HAVE_OPENAL)
+  target_link_libraries(lamplight PRIVATE lamplight_audio)
+  target_compile_definitions(lamplight PRIVATE LAMPLIGHT_WITH_OPENAL=1)
+endif()
 if(EMSCRIPTEN)
   lamplight_web_program(lamplight)
 elseif(LL_HAVE_GL)
@@ -143,46 +185,57 @@ if(LAMPLIGHT_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  file(GLOB LL_TEST_DIRS LIST_DIRECTORIES true ${LL_ROOT}/tests/*)
+  # Test folders mirror the source folders (tests/engine/storage for engine/storage, ...);
+  # each folder with sources is one executable, named after its path (test_engine_storage).
+  file(GLOB_RECURSE LL_TEST_DIRS LIST_DIRECTORIES true ${LL_ROOT}/tests/*)
   foreach(dir ${LL_TEST_DIRS})
-    if(IS_DIRECTORY ${dir})
-      get_filename_component(mod ${dir} NAME)
-      file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-      if(srcs)
-        add_executable(test_${mod} ${srcs})
-        # Engine tests link the engine alone: it never depends on game code. Rules tests
-        # link the rules alone: they never depend on the engine.
-        if(mod STREQUAL "engine")
-          target_link_libraries(test_${mod} PRIVATE lamplight_engine GTest::gtest GTest::gtest_main)
-        elseif(mod STREQUAL "rules")
-          target_link_libraries(test_${mod} PRIVATE lamplight_rules GTest::gtest GTest::gtest_main)
-        else()
-          target_link_libraries(test_${mod} PRIVATE lamplight_app GTest::gtest GTest::gtest_main)
-        endif()
-        target_include_directories(test_${mod} PRIVATE ${LL_ROOT}/tests)
-        target_compile_definitions(test_${mod} PRIVATE
-          LAMPLIGHT_RESOURCE_DIR="${LL_RESOURCES}"
-          LAMPLIGHT_SOURCE_DIR="${LL_ROOT}"
-          LAMPLIGHT_BINARY_DIR="${CMAKE_BINARY_DIR}")
-        # The engine's tests write their own scenes; only the game's read the packed resources.
-        if(NOT mod STREQUAL "engine")
-          add_dependencies(test_${mod} lamplight_resources)
-        endif()
-        gtest_discover_tests(test_${mod} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
-      endif()
+    if(NOT IS_DIRECTORY ${dir})
+      continue()
     endif()
+    file(RELATIVE_PATH mod ${LL_ROOT}/tests ${dir})
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    # The font's tests need the GL renderer's library.
+    if(NOT srcs OR (mod STREQUAL "engine/gl" AND NOT LL_HAVE_GL))
+      continue()
+    endif()
+    string(REPLACE "/" "_" name "test_${mod}")
+    add_executable(${name} ${srcs})
+    # Engine tests link the engine alone: it never depends on game code (the stores' tests
+    # save the game's records, so they link the game). Rules tests link the rules alone:
+    # they never depend on the engine.
+    if(mod MATCHES "^engine/(core|ui)$")
+      target_link_libraries(${name} PRIVATE lamplight_engine GTest::gtest GTest::gtest_main)
+    elseif(mod STREQUAL "engine/storage/web")
+      # The browser's storage backend built natively, its localStorage a map in the tests.
+      add_library(lamplight_storage_web STATIC ${LL_STORAGE_SHARED} ${LL_STORAGE_WEB})
+      target_include_directories(lamplight_storage_web PUBLIC ${LL_ROOT} ${LL_STORAGE}/web)
+      target_link_libraries(lamplight_storage_web PUBLIC nlohmann_json::nlohmann_json)
+      target_link_libraries(${name} PRIVATE lamplight_storage_web lamplight_engine GTest::gtest GTest::gtest_main)
+    elseif(mod STREQUAL "rules")
+      target_link_libraries(${name} PRIVATE lamplight_rules GTest::gtest GTest::gtest_main)
+    else()
+      target_link_libraries(${name} PRIVATE lamplight_app GTest::gtest GTest::gtest_main)
+    endif()
+    target_include_directories(${name} PRIVATE ${LL_ROOT}/tests)
+    target_compile_definitions(${name} PRIVATE
+      LAMPLIGHT_RESOURCE_DIR="${LL_RESOURCES}"
+      LAMPLIGHT_SOURCE_DIR="${LL_ROOT}"
+      LAMPLIGHT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # The engine's tests write their own scenes and records; the game's read the packed resources.
+    if(NOT mod MATCHES "^engine/")
+      add_dependencies(${name} lamplight_resources)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
   endforeach()
-  # The render tests look at screenshots the game program takes.
-  if(TARGET test_render)
-    target_include_directories(test_render PRIVATE ${LL_STB_INCLUDE})
-    if(LL_HAVE_GL AND NOT EMSCRIPTEN)
-      add_dependencies(test_render lamplight)
-      target_compile_definitions(test_render PRIVATE LAMPLIGHT_WINDOW_BUILD=1)
-    endif()
-    if(LL_HAVE_GL)
-      target_link_libraries(test_render PRIVATE lamplight_gl)
-      target_compile_definitions(test_render PRIVATE LAMPLIGHT_FONT_FILE="${LL_FONT_FILE}")
-    endif()
+  # The screenshot tests look at pictures the game program takes.
+  target_include_directories(test_app PRIVATE ${LL_STB_INCLUDE})
+  if(LL_HAVE_GL AND NOT EMSCRIPTEN)
+    add_dependencies(test_app lamplight)
+    target_compile_definitions(test_app PRIVATE LAMPLIGHT_WINDOW_BUILD=1)
+  endif()
+  if(TARGET test_engine_gl)
+    target_link_libraries(test_engine_gl PRIVATE lamplight_gl)
+    target_compile_definitions(test_engine_gl PRIVATE LAMPLIGHT_FONT_FILE="${LL_FONT_FILE}")
   endif()
 endif()
 

@@ -42,8 +42,17 @@ function(lamplight_web_program target)
   add_dependencies(${target} lamplight_gl_resources)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sINITIAL_MEMORY=33554432
-    -sMALLOC=emmalloc -sEXPORTED_FUNCTIONS=_main,_lamplight_state
+    -sMALLOC=emmalloc -sEXPORTED_FUNCTIONS=_main,_lamplight_state,_lamplight_daily_board
+    # No runtime features the game does not use: no eval, no setjmp, no GL error tracking,
+    # 64-bit integers passed as BigInt instead of split by JavaScript glue.
+    -sDYNAMIC_EXECUTION=0 -sSUPPORT_LONGJMP=0 -sGL_TRACK_ERRORS=0 -sGL_POOL_TEMP_BUFFERS=0 -sTEXTDECODER=2
+    -sWASM_BIGINT
     "SHELL:--preload-file ${LL_RESOURCES}@/resources")
+  # A second size pass run to a fixed point takes a few percent more off the module.
+  find_program(LL_WASM_OPT wasm-opt REQUIRED)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${LL_WASM_OPT} -Oz --converge --enable-mutable-globals --enable-sign-ext --enable-bulk-memory
+      $<TARGET_FILE_DIR:${target}>/${target}.wasm -o $<TARGET_FILE_DIR:${target}>/${target}.wasm VERBATIM)
   # Relink when a packed resource changes, since the .data file is written by the link.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${LL_LEVEL_OUTPUTS} ${LL_SCENE_OUTPUTS} ${LL_FONT_OUTPUT})
 endfunction()

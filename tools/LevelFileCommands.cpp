@@ -32,6 +32,12 @@ std::optional<LevelSource> ReadSource(const std::string& path, std::string* erro
     return ParseLevelText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path, error);
 }
 
+// "dir/Level12.bytes" -> "dir/Level12-par.txt".
+std::string ParPathFor(const std::string& levelPath) {
+    std::filesystem::path p(levelPath);
+    return (p.parent_path() / (p.stem().string() + "-par.txt")).string();
+}
+
 std::optional<std::string> WriteOutput(const std::string& path, const Bytes& data) {
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
@@ -96,6 +102,16 @@ int Pack(const Args& args) {
         std::filesystem::remove(companion, ec);
         if (ec) return Error(companion + ": cannot remove the stale companion file: " + ec.message());
     }
+    // The recorded shortest solution is the level's par, read by the game from LevelN-par.
+    const std::string parFile = ParPathFor(p.output);
+    if (src->moves) {
+        const std::string text = std::to_string(*src->moves) + "\n";
+        if (auto err = WriteOutput(parFile, Bytes(text.begin(), text.end()))) return Error(*err);
+    } else {
+        std::error_code ec;
+        std::filesystem::remove(parFile, ec);
+        if (ec) return Error(parFile + ": cannot remove the stale par file: " + ec.message());
+    }
     return 0;
 }
 
@@ -150,7 +166,8 @@ const RegisterCommand kDump({"dump", "dump FILE [--json]", "print a level file (
                              Dump});
 const RegisterCommand kPack(
     {"pack", "pack SRC -o OUT",
-     "write a level source (.txt or .json) as a .bytes level file (and its -extras.json companion)", Pack});
+     "write a level source (.txt or .json) as a .bytes level file (and its -extras.json and -par.txt companions)",
+     Pack});
 const RegisterCommand kUnpack({"unpack", "unpack FILE.bytes [-o OUT.txt]",
                                "turn a .bytes level file into the text format", Unpack});
 const RegisterCommand kEncode({"encode", "encode FILE", "print the short code a level is shared by", Encode});

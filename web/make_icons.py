@@ -1,5 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the app icons (a lit lamp with its glow on the night-blue board colour) as PNGs."""
+"""Draws the app icons (a lit lamp with its glow on the night-blue board colour) as PNGs.
+
+The glow and the disc's edge are drawn in steps fine enough to look smooth, few enough that
+each icon fits a palette of at most 256 colours: a palette PNG a fraction of the size of a
+true-colour one."""
 import math
 import struct
 import sys
@@ -9,6 +13,8 @@ from pathlib import Path
 BACKGROUND = (0x17, 0x1C, 0x30)
 LAMP = (0xFF, 0xD6, 0x8C)
 GLOW = (0xFF, 0xC8, 0x6B)
+GLOW_STEPS = 96  # glow strength levels from none to full
+EDGE_STEPS = 16  # coverage levels of the disc's antialiased edge
 
 
 def pixel(x, y, size, lamp_radius):
@@ -21,25 +27,34 @@ def pixel(x, y, size, lamp_radius):
     if abs(x + 0.5 - c) < size * 0.34 and size * 0.68 < y + 0.5 < size * 0.78:
         r, g, b = (0x2C, 0x34, 0x55)
     glow = max(0.0, 1.0 - (d - lamp_radius) / (lamp_radius * 1.4)) ** 2 * 0.55 if d > lamp_radius else 0.0
+    glow = round(glow * GLOW_STEPS) / GLOW_STEPS
     r, g, b = (round(v + (gv - v) * glow) for v, gv in zip((r, g, b), GLOW))
     # Antialiased edge of the disc.
     edge = min(1.0, max(0.0, lamp_radius - d + 0.5))
+    edge = round(edge * EDGE_STEPS) / EDGE_STEPS
     return tuple(round(v + (lv - v) * edge) for v, lv in zip((r, g, b), LAMP))
 
 
 def png(size, lamp_scale):
     radius = size * lamp_scale
+    pixels = [[pixel(x, y, size, radius) for x in range(size)] for y in range(size)]
+    # Palette in order of brightness: neighbouring pixels get neighbouring indices.
+    palette = sorted({p for row in pixels for p in row}, key=sum)
+    if len(palette) > 256:
+        raise SystemExit(f"make_icons: {len(palette)} colours in the {size} px icon, a palette holds 256")
+    index = {p: i for i, p in enumerate(palette)}
     rows = bytearray()
-    for y in range(size):
+    for row in pixels:
         rows.append(0)
-        for x in range(size):
-            rows.extend(pixel(x, y, size, radius))
+        rows.extend(index[p] for p in row)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    header = struct.pack(">IIBBBBB", size, size, 8, 3, 0, 0, 0)
+    plte = bytes(v for p in palette for v in p)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", plte) +
+            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
 
 
 def main():

@@ -2,7 +2,8 @@
 
 namespace engine {
 namespace {
-constexpr const char* kNames[] = {"Right", "Left", "Up", "Down", "Space", "Delete", "N", "P", "C", "Escape"};
+constexpr const char* kNames[] = {"Right", "Left", "Up",     "Down",      "Space", "Delete", "N",
+                                  "P",     "C",    "Escape", "Backspace", "Z",     "R",      "H"};
 }
 
 Key KeyFromName(std::string_view name) {

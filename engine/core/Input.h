@@ -10,7 +10,7 @@
 
 namespace engine {
 
-enum class Key : uint8_t { Right, Left, Up, Down, Space, Delete, N, P, C, Escape, Count };
+enum class Key : uint8_t { Right, Left, Up, Down, Space, Delete, N, P, C, Escape, Backspace, Z, R, H, Count };
 // Name as scripts and logs use it ("Right", "Space", ...); Key::Count when unknown.
 Key KeyFromName(std::string_view name);
 const char* KeyName(Key key);

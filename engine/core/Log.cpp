@@ -20,6 +20,24 @@ LogState& State() {
     }();
     return s;
 }
+// A log line is one line: control bytes (which could end it, forge the next one or send
+// terminal escapes) are written as \xNN, whatever part of the text they came from.
+std::string OneLine(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x20 && b != 0x7F) {
+            out += ch;
+            continue;
+        }
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    }
+    return out;
+}
 }  // namespace
 
 const char* LogLevelName(LogLevel level) {
@@ -37,8 +55,8 @@ const char* LogLevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
     auto& s = State();
     if (s.capture.size() >= s.limit) s.capture.erase(s.capture.begin(), s.capture.begin() + s.limit / 2);
-    s.capture.push_back({level, std::string(text)});
-    if (s.sink) s.sink(level, text);
+    s.capture.push_back({level, OneLine(text)});
+    if (s.sink) s.sink(level, s.capture.back().text);
 }
 
 void Log::SetSink(Sink sink) { State().sink = std::move(sink); }

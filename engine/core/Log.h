@@ -1,6 +1,7 @@
 #pragma once
 // The engine log: plain lines at three levels. Every line goes to the installed
-// sink (standard error by default) and to an in-memory capture that tests read.
+// sink (standard error by default) and to an in-memory capture that tests read. A line
+// stays one line: its control bytes are written as \xNN.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -60,6 +60,9 @@ public:
         bool operator==(const Insets&) const = default;
     } safeArea;
     int qualityLevel = 0;
+    // The player asked for less motion: decor holds still, the camera cuts instead of easing,
+    // effects that only move things stay off. Timings and game logic do not change.
+    bool reduceMotion = false;
     int qualityLevelCount = 1;
 
     // Runs one frame of dt real seconds.

@@ -1,6 +1,7 @@
 #include "engine/gl/Font.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/platform/Resources.h"
 
@@ -18,18 +19,32 @@
 
 namespace engine::gl {
 
+// The font file and stb's view of it, kept to draw glyphs when they are first asked for.
+struct FontAtlas::Source {
+    Bytes bytes;
+    stbtt_fontinfo info{};
+    float scale = 0;
+};
+
+FontAtlas::FontAtlas() = default;
+FontAtlas::~FontAtlas() = default;
+FontAtlas::FontAtlas(FontAtlas&&) noexcept = default;
+FontAtlas& FontAtlas::operator=(FontAtlas&&) noexcept = default;
+
 bool FontAtlas::Load(const std::string& path, std::string* error) {
     auto bytes = ReadFile(path);
     if (!bytes || bytes->empty()) {
         if (error) *error = "cannot read font file " + path;
         return false;
     }
-    stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, bytes->data(), stbtt_GetFontOffsetForIndex(bytes->data(), 0))) {
+    auto src = std::make_unique<Source>();
+    src->bytes = std::move(*bytes);
+    stbtt_fontinfo& info = src->info;
+    if (!stbtt_InitFont(&info, src->bytes.data(), stbtt_GetFontOffsetForIndex(src->bytes.data(), 0))) {
         if (error) *error = "not a TrueType font: " + path;
         return false;
     }
-    const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
+    const float scale = src->scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
     int asc = 0, desc = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
     ascent = float(asc) * scale;
@@ -42,74 +57,113 @@ bool FontAtlas::Load(const std::string& path, std::string* error) {
     for (uint32_t c : {0x2013u, 0x2014u, 0x2022u, 0x2026u, 0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x21BBu, 0x2605u,
                        0x2606u, 0x2665u, 0x2699u, 0x25B6u, 0x25C0u, 0x2713u, 0x2714u, 0x2715u, 0x2716u})
         cps.push_back(c);
-    struct Bitmap {
+    // Codepoint order: glyph() finds the symbols by binary search.
+    std::sort(cps.begin(), cps.end());
+
+    // Every glyph gets its place in the atlas now (from its box, which is cheap); its distance
+    // field, the costly part, is drawn there when the glyph is first asked for, so start-up
+    // pays only for the glyphs of the first screen.
+    const int pad = int(padding);
+    struct Place {
         uint32_t cp;
-        unsigned char* data;
+        Glyph g;
         int w, h, xoff, yoff, x, y;
-        float advance;
     };
-    std::vector<Bitmap> maps;
+    std::vector<Place> places;
     width = 1024;
     int x = 0, y = 0, rowH = 0;
     for (uint32_t c : cps) {
         if (c > kLast && stbtt_FindGlyphIndex(&info, int(c)) == 0) continue;
-        Bitmap b{c, nullptr, 0, 0, 0, 0, 0, 0, 0};
-        b.data = stbtt_GetCodepointSDF(&info, scale, int(c), int(padding), 128, 128.0f / padding, &b.w, &b.h, &b.xoff,
-                                       &b.yoff);
+        Place p{c, {}, 0, 0, 0, 0, 0, 0};
         int adv = 0, lsb = 0;
         stbtt_GetCodepointHMetrics(&info, int(c), &adv, &lsb);
-        b.advance = float(adv) * scale;
-        if (b.data) {
-            if (x + b.w + 1 > width) {
+        p.g.advance = float(adv) * scale;
+        // The box the distance field covers: the glyph's pixel box grown by the padding.
+        int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+        stbtt_GetCodepointBitmapBoxSubpixel(&info, int(c), scale, scale, 0.0f, 0.0f, &ix0, &iy0, &ix1, &iy1);
+        if (ix0 != ix1 && iy0 != iy1) {
+            p.w = ix1 - ix0 + 2 * pad;
+            p.h = iy1 - iy0 + 2 * pad;
+            p.xoff = ix0 - pad;
+            p.yoff = iy0 - pad;
+            if (x + p.w + 1 > width) {
                 x = 0;
                 y += rowH + 1;
                 rowH = 0;
             }
-            b.x = x;
-            b.y = y;
-            x += b.w + 1;
-            rowH = std::max(rowH, b.h);
+            p.x = x;
+            p.y = y;
+            x += p.w + 1;
+            rowH = std::max(rowH, p.h);
         }
-        maps.push_back(b);
+        places.push_back(p);
     }
     height = 1;
     while (height < y + rowH + 1) height *= 2;
     pixels.assign(size_t(width) * size_t(height), 0);
-    for (auto& b : maps) {
-        Glyph g;
-        g.advance = b.advance;
-        if (b.data) {
-            // Rows go bottom-up in the texture so that v grows with y.
-            for (int r = 0; r < b.h; ++r)
-                std::copy_n(b.data + r * b.w, b.w, pixels.begin() + long((b.y + (b.h - 1 - r)) * width + b.x));
+    glyphs_ = {};
+    extra_.clear();
+    for (auto& p : places) {
+        Glyph& g = p.g;
+        if (p.w > 0) {
             g.present = true;
-            g.x0 = float(b.xoff);
-            g.x1 = float(b.xoff + b.w);
-            g.y1 = float(-b.yoff);
-            g.y0 = float(-b.yoff - b.h);
-            g.u0 = float(b.x) / float(width);
-            g.u1 = float(b.x + b.w) / float(width);
-            g.v0 = float(b.y) / float(height);
-            g.v1 = float(b.y + b.h) / float(height);
-            stbtt_FreeSDF(b.data, nullptr);
+            g.x0 = float(p.xoff);
+            g.x1 = float(p.xoff + p.w);
+            g.y1 = float(-p.yoff);
+            g.y0 = float(-p.yoff - p.h);
+            g.u0 = float(p.x) / float(width);
+            g.u1 = float(p.x + p.w) / float(width);
+            g.v0 = float(p.y) / float(height);
+            g.v1 = float(p.y + p.h) / float(height);
+        } else {
+            g.drawn = true;  // nothing to draw (a space)
         }
-        if (b.cp <= kLast) glyphs_[size_t(b.cp - kFirst)] = g;
-        else extra_.emplace_back(b.cp, g);
+        if (p.cp <= kLast) glyphs_[size_t(p.cp - kFirst)] = g;
+        else extra_.emplace_back(p.cp, g);
     }
-    // The symbol list above is in no particular order; lookups search it by code point.
-    std::sort(extra_.begin(), extra_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    source_ = std::move(src);
+    changed_ = false;
     return true;
 }
 
+void FontAtlas::Draw(uint32_t cp, Glyph& g) const {
+    g.drawn = true;
+    if (!source_) return;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* data = stbtt_GetCodepointSDF(&source_->info, source_->scale, int(cp), int(padding), 128,
+                                                128.0f / padding, &w, &h, &xoff, &yoff);
+    if (!data) return;
+    // The place was made for exactly this box; rows go bottom-up so that v grows with y.
+    const int x = int(g.u0 * float(width) + 0.5f), y = int(g.v0 * float(height) + 0.5f);
+    const int rows = std::min(h, int(g.y1 - g.y0 + 0.5f)), cols = std::min(w, int(g.x1 - g.x0 + 0.5f));
+    for (int r = 0; r < rows; ++r)
+        std::copy_n(data + r * w, cols, pixels.begin() + long((y + (rows - 1 - r)) * width + x));
+    stbtt_FreeSDF(data, nullptr);
+    changed_ = true;
+}
+
+bool FontAtlas::TakeChanged() {
+    bool c = changed_;
+    changed_ = false;
+    return c;
+}
+
 const Glyph& FontAtlas::glyph(uint32_t c) const {
-    if (c >= uint32_t(kFirst) && c <= uint32_t(kLast)) return glyphs_[size_t(c - kFirst)];
-    auto it = std::lower_bound(extra_.begin(), extra_.end(), c, [](const auto& e, uint32_t v) { return e.first < v; });
-    if (it != extra_.end() && it->first == c) return it->second;
-    return glyphs_[size_t(kFallback - kFirst)];
+    Glyph* g = &glyphs_[size_t(kFallback - kFirst)];
+    if (c >= uint32_t(kFirst) && c <= uint32_t(kLast)) {
+        g = &glyphs_[size_t(c - kFirst)];
+    } else {
+        auto it =
+            std::lower_bound(extra_.begin(), extra_.end(), c, [](const auto& e, uint32_t v) { return e.first < v; });
+        if (it != extra_.end() && it->first == c) g = &it->second;
+        else c = kFallback;
+    }
+    if (!g->drawn) Draw(c, *g);
+    return *g;
 }
 
 bool FontAtlas::Has(uint32_t c) const {
-    if (c >= uint32_t(kFirst) && c <= uint32_t(kLast)) return true;  // every printable ASCII code is rendered
+    if (c >= uint32_t(kFirst) && c <= uint32_t(kLast)) return true;  // every printable ASCII code has a place
     auto it = std::lower_bound(extra_.begin(), extra_.end(), c, [](const auto& e, uint32_t v) { return e.first < v; });
     return it != extra_.end() && it->first == c;
 }

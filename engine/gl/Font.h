@@ -1,7 +1,9 @@
 #pragma once
-// A signed-distance-field glyph atlas of printable ASCII, made from a TrueType font.
+// A signed-distance-field glyph atlas of printable ASCII, Latin-1 and the interface's symbols,
+// made from a TrueType font. Glyphs are placed at load and drawn on first use.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,32 +15,45 @@ struct Glyph {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates
     float advance = 0;
     bool present = false;
+    bool drawn = false;  // its distance field is in the atlas's pixels
 };
 
 class FontAtlas {
 public:
     static constexpr int kFirst = 32, kLast = 126;
-    // Reads the font file and renders the atlas; false with a message on failure.
+    FontAtlas();
+    ~FontAtlas();
+    FontAtlas(FontAtlas&&) noexcept;
+    FontAtlas& operator=(FontAtlas&&) noexcept;
+
+    // Reads the font file and lays the atlas out; false with a message on failure.
     bool Load(const std::string& path, std::string* error);
     static constexpr uint32_t kFallback = '?';
-    // The glyph for a code point; the fallback glyph when the atlas has none.
+    // The glyph for a code point (the fallback glyph when the atlas has none), drawn into
+    // pixels when first asked for.
     const Glyph& glyph(uint32_t codepoint) const;
     // Whether the atlas has its own glyph for the code point (no fallback).
     bool Has(uint32_t codepoint) const;
+    // True once after glyphs were drawn into pixels: the texture holding them needs them again.
+    bool TakeChanged();
     // Advance width of a line of UTF-8 text in atlas pixels.
     float Measure(std::string_view line) const;
     // Decodes the UTF-8 sequence at text[i], advancing i (bad bytes give U+FFFD).
     static uint32_t NextCodepoint(std::string_view text, size_t& i);
 
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // one channel
-    float pixelHeight = 56;       // em size the atlas was rendered at
-    float padding = 8;            // distance field spread in atlas pixels
+    mutable std::vector<uint8_t> pixels;  // one channel
+    float pixelHeight = 56;               // em size the atlas was rendered at
+    float padding = 8;                    // distance field spread in atlas pixels
     float ascent = 0, descent = 0;
 
 private:
-    std::array<Glyph, kLast - kFirst + 1> glyphs_{};
-    std::vector<std::pair<uint32_t, Glyph>> extra_;  // sorted by codepoint
+    struct Source;
+    void Draw(uint32_t codepoint, Glyph& g) const;
+    std::unique_ptr<Source> source_;
+    mutable std::array<Glyph, kLast - kFirst + 1> glyphs_{};
+    mutable std::vector<std::pair<uint32_t, Glyph>> extra_;  // sorted by codepoint
+    mutable bool changed_ = false;
 };
 
 }  // namespace engine::gl

@@ -34,7 +34,7 @@ GLuint Compile(GLenum type, const char* src, const char* name, std::string* erro
 }  // namespace
 
 GLRenderer::~GLRenderer() {
-    for (auto* p : {&lit_, &glow_, &fx_, &copy_, &down_, &blur_, &add_, &ui_})
+    for (auto* p : {&lit_, &glow_, &fx_, &fxBackground_, &copy_, &down_, &blur_, &add_, &ui_, &uiText_, &uiBrush_})
         if (p->id) glDeleteProgram(p->id);
     for (auto& m : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
@@ -103,11 +103,17 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
     if (!BuildProgram(lit_, s::kLitVertex, s::kLitFragment, "Custom/Lit", error) ||
         !BuildProgram(glow_, s::kGlowVertex, s::kGlowFragment, "Custom/Emission", error) ||
         !BuildProgram(fx_, s::kFxVertex, s::kFxFragment, "Custom/Sprite", error) ||
+        !BuildProgram(fxBackground_, s::kFxVertex, s::WithDefine(s::kFxFragment, "FX_BACKGROUND").c_str(),
+                      "Custom/Sprite background", error) ||
         !BuildProgram(copy_, s::kBlitVertex, s::kCopyFragment, "Custom/Bloom pass 2", error) ||
         !BuildProgram(down_, s::kBlitVertex, s::kBloomDownFragment, "Custom/Bloom pass 0", error) ||
         !BuildProgram(blur_, s::kBlitVertex, s::kBloomBlurFragment, "Custom/Bloom pass 1", error) ||
         !BuildProgram(add_, s::kBlitVertex, s::kBloomAddFragment, "Custom/Bloom pass 3", error) ||
-        !BuildProgram(ui_, s::kUIVertex, s::kUIFragment, "Custom/Font", error))
+        !BuildProgram(ui_, s::kUIVertex, s::kUIFragment, "Custom/Font", error) ||
+        !BuildProgram(uiText_, s::kUIVertex, s::WithDefine(s::kUIFragment, "UI_TEXT").c_str(), "Custom/Font text",
+                      error) ||
+        !BuildProgram(uiBrush_, s::kUIVertex, s::WithDefine(s::kUIFragment, "UI_BRUSH").c_str(), "Custom/Font brush",
+                      error))
         return false;
 
     glGenBuffers(1, &instanceVbo_);
@@ -177,7 +183,6 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
     glBindTexture(GL_TEXTURE_2D, fontTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width, font_.height, 0, GL_RED, GL_UNSIGNED_BYTE, font_.pixels.data());
-    font_.pixels = {};  // the texture holds them now
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -213,8 +218,8 @@ void GLRenderer::CreateTarget(RenderTexture& rt) {
     if (rt.depth > 0) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, rt.depth > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, rt.width,
-                              rt.height);
+        // 16 bits hold the few units of depth a board spans; half the memory of 24.
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, rt.width, rt.height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
@@ -222,6 +227,16 @@ void GLRenderer::CreateTarget(RenderTexture& rt) {
     targets_.push_back(t);
     rt.handle = unsigned(targets_.size());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GLRenderer::SetScreenFramebuffer(GLuint fbo) {
+    screenFbo_ = fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GLint depthBits = 0, samples = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    screenDepth_ = depthBits > 0;
+    screenSamples_ = samples;
 }
 
 const GLRenderer::Target* GLRenderer::TargetOf(const RenderTexture* rt) const {
@@ -286,6 +301,7 @@ void GLRenderer::SetGlobalTexture(int nameId, RenderTexture* rt) {
 void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m, int pass) {
     const bool bloom = m && m->shader == "Custom/Bloom";
     const Program& p = !bloom || pass == 2 || pass < 0 ? copy_ : pass == 0 ? down_ : pass == 1 ? blur_ : add_;
+    if (&p == &copy_ && src && src->isScreen && !dst) return;  // the frame is already on the screen
     SetRenderTarget(dst);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

@@ -36,8 +36,12 @@ public:
     bool Init(const std::string& fontPath, std::string* error);
     // Renders one frame of the world onto the current framebuffer (world.screenWidth x screenHeight).
     void RenderFrame(World& w);
-    // The framebuffer that stands for the screen (0: the window's; an off-screen one for captures).
-    void SetScreenFramebuffer(GLuint fbo) { screenFbo_ = fbo; }
+    // The framebuffer that stands for the screen (0: the window's; an off-screen one for
+    // captures). A screen with a depth buffer takes the scene directly; one with samples
+    // anti-aliases it.
+    void SetScreenFramebuffer(GLuint fbo);
+    bool ScreenTakesScene() const override { return screenDepth_; }
+    int screenSamples() const { return screenSamples_; }
     FrameSettings settings;  // used when overrideQuality is set, else chosen by quality level
     bool overrideQuality = false;
 
@@ -93,13 +97,13 @@ private:
     void AddSprite(const SpriteRenderer& s, const Mat4& m);
     void AddParticles(const ParticleSystem& ps, const Mat4& m, double now);
     void AddTrail(const TrailRenderer& t, Vec3 pos, double now, long frame);
-    void DrawFx(size_t first, size_t count, bool additive);
+    void DrawFx(size_t first, size_t count, bool background);
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, float kind);
     void UIShape(const UIBox& b, Color c, int mode, float radius, float grow = 0);
     void UIText(const Text& t, const UIBox& box, float k, float alpha, float canvasScale);
     void UIToggle(const Toggle& t, const UIBox& box, float alpha);
 
-    Program lit_, glow_, fx_, copy_, down_, blur_, add_, ui_;
+    Program lit_, glow_, fx_, fxBackground_, copy_, down_, blur_, add_, ui_, uiText_, uiBrush_;
     std::vector<Mesh> meshes_;
     std::vector<Target> targets_;
     GLuint instanceVbo_ = 0, fxVao_ = 0, fxVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, blitVao_ = 0, fontTex_ = 0;
@@ -109,6 +113,8 @@ private:
     const RenderTexture* current_ = nullptr;
     int screenW_ = 1, screenH_ = 1;
     GLuint screenFbo_ = 0;
+    bool screenDepth_ = false;
+    int screenSamples_ = 0;
     Mat4 viewProj_;
     Vec3 camPos_{}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
     float particleShare_ = 1;

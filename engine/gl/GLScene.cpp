@@ -186,11 +186,11 @@ void GLRenderer::Walk(World& w, GameObject& go, const Mat4& parent, float dt) {
     for (auto& ch : go.children()) Walk(w, *ch, world, dt);
 }
 
-void GLRenderer::DrawFx(size_t first, size_t count, bool additive) {
-    (void)additive;
+void GLRenderer::DrawFx(size_t first, size_t count, bool background) {
     if (count == 0) return;
-    glUseProgram(fx_.id);
-    glUniformMatrix4fv(fx_.viewProj, 1, GL_FALSE, viewProj_.m);
+    const Program& p = background ? fxBackground_ : fx_;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj_.m);
     glBindVertexArray(fxVao_);
     glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
     glBindVertexArray(0);
@@ -222,7 +222,7 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCap_), nullptr, GL_DYNAMIC_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), spriteVerts_.data());
-        for (auto& [order, first] : sprites_) DrawFx(first, 6, false);
+        for (auto& [order, first] : sprites_) DrawFx(first, 6, true);
     }
 
     // Meshes, instanced: one draw per mesh and blend state.

@@ -184,11 +184,19 @@ void GLRenderer::DrawUI(World& w) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui_.id);
-    glUniform2f(ui_.screen, float(screenW_), float(screenH_));
-    glUniform1f(ui_.spread, font_.padding);
+    for (const Program* p : {&ui_, &uiText_, &uiBrush_}) {
+        glUseProgram(p->id);
+        glUniform2f(p->screen, float(screenW_), float(screenH_));
+        glUniform1f(p->spread, font_.padding);
+    }
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, fontTex_);
+    // Glyphs drawn for the first time by this frame's texts go to the texture before use.
+    if (font_.TakeChanged()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, font_.width, font_.height, GL_RED, GL_UNSIGNED_BYTE,
+                        font_.pixels.data());
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     size_t bytes = uiVerts_.size() * sizeof(UIVertex);
@@ -198,7 +206,19 @@ void GLRenderer::DrawUI(World& w) {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), uiVerts_.data());
     glBindVertexArray(uiVao_);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(uiVerts_.size()));
+    // In drawing order, each run of quads of one kind through its own program.
+    auto programOf = [this](const UIVertex& v) {
+        const int mode = int(v.p[0] + 0.5f);
+        return mode == kText ? &uiText_ : mode == kBrush ? &uiBrush_ : &ui_;
+    };
+    for (size_t start = 0; start < uiVerts_.size();) {
+        const Program* p = programOf(uiVerts_[start]);
+        size_t end = start + 6;
+        while (end < uiVerts_.size() && programOf(uiVerts_[end]) == p) end += 6;
+        glUseProgram(p->id);
+        glDrawArrays(GL_TRIANGLES, GLint(start), GLsizei(std::min(end, uiVerts_.size()) - start));
+        start = end;
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -1,6 +1,16 @@
 #include "engine/gl/ShaderSources.h"
 
+#include <cstring>
+
 namespace engine::gl::shaders {
+
+std::string WithDefine(const char* source, const char* name) {
+    const char* eol = std::strchr(source, '\n');
+    std::string s(source, eol ? size_t(eol - source + 1) : std::strlen(source));
+    s += std::string("#define ") + name + "\n";
+    if (eol) s += eol + 1;
+    return s;
+}
 
 const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
@@ -86,6 +96,7 @@ void main() {
 }
 )";
 
+// Built twice: with FX_BACKGROUND for background sprites, plain for particles and trails.
 const char* const kFxFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
@@ -94,21 +105,23 @@ flat in int vKind;
 out vec4 oColor;
 void main() {
     vec4 c = vColor;
+#ifdef FX_BACKGROUND
+    // Background: a gentle vertical gradient with a soft vignette.
+    vec2 q = vUv - 0.5;
+    float g = mix(0.78, 1.12, vUv.y);
+    float vig = 1.0 - 0.55 * dot(q, q);
+    c.rgb *= g * vig;
+#else
     if (vKind == 1) {
         // Particle: a soft round spot with a brighter core.
         float d = length(vUv * 2.0 - 1.0);
         c.a *= smoothstep(1.0, 0.15, d);
         c.rgb += (1.0 - smoothstep(0.0, 0.45, d)) * 0.35;
-    } else if (vKind == 2) {
-        // Background: a gentle vertical gradient with a soft vignette.
-        vec2 q = vUv - 0.5;
-        float g = mix(0.78, 1.12, vUv.y);
-        float vig = 1.0 - 0.55 * dot(q, q);
-        c.rgb *= g * vig;
     } else if (vKind == 3) {
         // Trail: soft edges across the ribbon.
         c.a *= smoothstep(1.0, 0.25, abs(vUv.y * 2.0 - 1.0));
     }
+#endif
     oColor = c;
 }
 )";
@@ -199,7 +212,9 @@ void main() {
 }
 )";
 
-// Modes (params.x): 0 rounded rect, 1 circle, 2 brush stroke, 3 text, 4 soft shadow.
+// Modes (params.x): 0 rounded rect, 1 circle, 2 brush stroke, 3 text, 4 soft shadow. Built
+// three times: with UI_TEXT for text, UI_BRUSH for brush strokes, plain for the other shapes;
+// a software rasterizer runs every branch of a shader, so each program keeps only its own.
 // Shapes: uv = pixel offset from the centre, params.yz = half size, params.w = corner radius.
 // Text: uv = atlas coordinates, params.y = atlas pixels per screen pixel, params.z = outline
 // width and params.w = glow width (atlas pixels); colour2 = outline, colour3 = glow.
@@ -219,8 +234,8 @@ float roundBox(vec2 p, vec2 b, float r) {
 }
 float hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
 void main() {
-    int mode = int(vParams.x + 0.5);
-    if (mode == 3) {
+#ifdef UI_TEXT
+    {
         float dist = (texture(uFont, vUv).r - 0.5) * uSpread * 2.0;  // atlas pixels, + inside
         float px = max(fwidth(dist), 1e-3);
         float face = clamp(dist / px + 0.5, 0.0, 1.0);
@@ -232,29 +247,32 @@ void main() {
         c = mix(c, vec4(vColor.rgb, 1.0), face);
         c.a = max(max(face * vColor.a, outline * vColor2.a), vColor3.a * glow);
         oColor = c;
-        return;
     }
+#else
     vec2 p = vUv;
     vec2 b = vParams.yz;
     float d;
-    if (mode == 1) {
-        d = length(p) - min(b.x, b.y);
-    } else if (mode == 2) {
+#ifdef UI_BRUSH
+    {
         // Brush stroke: a rounded band whose edges wobble and thin out at the ends.
         float t = clamp(p.x / max(b.x, 1.0) * 0.5 + 0.5, 0.0, 1.0);
         float wob = sin(p.x * 0.045) * 0.08 + sin(p.x * 0.13 + 1.7) * 0.04;
         float th = b.y * (0.75 + 0.25 * sin(t * 3.14159)) * (1.0 + wob);
         d = max(abs(p.y + b.y * 0.1 * sin(t * 6.2831)) - th, abs(p.x) - b.x);
         d += (hash(floor(p * 0.25)) - 0.5) * 0.6;
-    } else if (mode == 4) {
+    }
+#else
+    int mode = int(vParams.x + 0.5);
+    if (mode == 4) {
         float s = roundBox(p, b, vParams.w);
         oColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(-8.0, 14.0, s)));
         return;
-    } else {
-        d = roundBox(p, b, min(vParams.w, min(b.x, b.y)));
     }
+    d = mode == 1 ? length(p) - min(b.x, b.y) : roundBox(p, b, min(vParams.w, min(b.x, b.y)));
+#endif
     float a = clamp(0.5 - d, 0.0, 1.0);
     oColor = vec4(vColor.rgb, vColor.a * a);
+#endif
 }
 )";
 

@@ -1,6 +1,11 @@
 #pragma once
 // GLSL ES 3.00 sources of the built-in shaders.
+#include <string>
+
 namespace engine::gl::shaders {
+
+// The source with "#define NAME" put after its version line.
+std::string WithDefine(const char* source, const char* name);
 
 extern const char* const kLitVertex;    // instanced meshes: model, colour, emission per instance
 extern const char* const kLitFragment;  // one directional light, soft ambient, emission

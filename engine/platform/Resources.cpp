@@ -1,9 +1,10 @@
 #include "engine/platform/Resources.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -104,25 +105,32 @@ bool FileExists(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
+// C stdio rather than file streams: streams bring the whole locale machinery into the
+// browser build for two plain byte copies.
+namespace {
+struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+}  // namespace
+
 std::optional<Bytes> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    File in(std::fopen(path.c_str(), "rb"));
     if (!in) return std::nullopt;
-    in.seekg(0, std::ios::end);
-    auto size = in.tellg();
-    if (size < 0) return std::nullopt;
-    in.seekg(0);
-    Bytes data(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) return std::nullopt;
+    Bytes data;
+    unsigned char chunk[16384];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) data.insert(data.end(), chunk, chunk + n);
+    if (std::ferror(in.get())) return std::nullopt;
     return data;
 }
 
 std::optional<std::string> WriteFile(const std::string& path, const Bytes& data) {
     std::string tmp = path + ".tmp";
     {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        File out(std::fopen(tmp.c_str(), "wb"));
         if (!out) return "cannot create " + tmp;
-        out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        if (!out) return "cannot write " + tmp;
+        bool written = data.empty() || std::fwrite(data.data(), 1, data.size(), out.get()) == data.size();
+        if (std::fclose(out.release()) != 0 || !written) return "cannot write " + tmp;
     }
     std::error_code ec;
     fs::rename(tmp, path, ec);

@@ -20,6 +20,7 @@ public:
     };
     std::vector<Op> ops;
     int frames = 0;
+    bool screenHasDepth = false;  // acts as a screen that takes the scene directly
 
     void SetRenderTarget(RenderTexture* rt) override { ops.push_back({Op::SetTarget, nullptr, rt}); }
     void Clear(bool depth, bool color, Color c) override;
@@ -31,7 +32,9 @@ public:
         ops.push_back({Op::UI});
         ++frames;
     }
+    bool ScreenTakesScene() const override { return screenHasDepth; }
     size_t poolSize() const { return pool_.size(); }
+    const std::vector<std::unique_ptr<RenderTexture>>& pool() const { return pool_; }
 };
 
 // Installs the dummy renderer as the world's rendering hook.

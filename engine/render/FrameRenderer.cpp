@@ -43,8 +43,14 @@ void FrameRenderer::Render(World& w, RenderBackend& b, const FrameSettings& s) {
         for (auto& buf : cam->commandBuffers(CameraEvent::BeforeLighting))
             if (buf) ExecuteCommandBuffer(*buf, b, tw, th, targets_);
 
-    const bool offscreen = effectCount > 0 || tw != sw || th != sh;
-    RenderTexture* src = offscreen ? b.AcquireTemporary(tw, th, 16, FilterMode::Bilinear) : nullptr;
+    const bool scaled = tw != sw || th != sh;
+    const bool inPlace = effectCount > 0 && !scaled && b.ScreenTakesScene();
+    screenView_.width = tw;
+    screenView_.height = th;
+    screenView_.isScreen = true;
+    RenderTexture* src = inPlace      ? &screenView_
+        : (effectCount > 0 || scaled) ? b.AcquireTemporary(tw, th, 16, FilterMode::Bilinear)
+                                      : nullptr;
     b.SetRenderTarget(src);
     b.Clear(true, true, cam->clearColor);
     b.DrawScene(w, *cam, tw, th);
@@ -53,15 +59,17 @@ void FrameRenderer::Render(World& w, RenderBackend& b, const FrameSettings& s) {
         RenderTexture* cur = src;
         for (size_t i = 0; i < effectCount; ++i) {
             const bool last = i + 1 == effectCount;
-            RenderTexture* dst = last ? nullptr : b.AcquireTemporary(tw, th, 0, FilterMode::Bilinear);
-            effects[i]->OnRenderImage(cur, dst);
+            // In place, every effect reads and writes the screen.
+            RenderTexture* dst =
+                last || inPlace ? (inPlace ? src : nullptr) : b.AcquireTemporary(tw, th, 0, FilterMode::Bilinear);
+            effects[i]->OnRenderImage(cur, inPlace ? nullptr : dst);
             if (cur != src) b.ReleaseTemporary(cur);
             cur = dst;
         }
     } else if (src) {
         b.Blit(src, nullptr, nullptr, -1);
     }
-    b.ReleaseTemporary(src);
+    if (!inPlace) b.ReleaseTemporary(src);
     for (auto& [id, rt] : targets_.allocated) b.ReleaseTemporary(rt);
     targets_.allocated.clear();
 

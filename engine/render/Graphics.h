@@ -24,6 +24,9 @@ struct RenderTexture {
     FilterMode filter = FilterMode::Bilinear;
     unsigned handle = 0;  // backend's id (GL framebuffer slot); 0 for the dummy
     bool inUse = false;
+    // Stands for the screen itself: the scene was drawn straight onto it, so an image effect
+    // given it as its source works in place (its copy of the frame has nothing to do).
+    bool isScreen = false;
 
     // A target from the current backend's pool; give it back with ReleaseTemporary.
     static RenderTexture* GetTemporary(int width, int height, int depth = 0, FilterMode filter = FilterMode::Bilinear);
@@ -57,6 +60,9 @@ public:
     virtual void DrawScene(World& world, const Camera& cam, int targetW, int targetH) = 0;
     // Draws the user interface over the screen.
     virtual void DrawUI(World& world) = 0;
+    // True when the screen has a depth buffer of its own: the scene is then drawn on it
+    // directly and the image effects work in place, sparing a full-size target and a copy.
+    virtual bool ScreenTakesScene() const { return false; }
 
 protected:
     // Gives a new target its device resources; the pool keeps it for reuse.

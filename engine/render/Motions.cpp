@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/World.h"
 #include "engine/render/Animator.h"
 
 namespace engine {
@@ -36,7 +37,7 @@ Motion3D AdvanceMotion3D(Animator& a, double now, float dt) {
         double walked = a.lastTriggerTime("WalkedOn");
         if (walked >= 0 && now - walked < 0.3) m.offset.y -= 0.07f * std::sin(kPi * float((now - walked) / 0.3));
         double pulse = a.lastTriggerTime("Trigger");
-        if (pulse >= 0 && now - pulse < 0.45) {
+        if (pulse >= 0 && now - pulse < 0.45 && !a.world().reduceMotion) {
             float s = std::sin(kPi * float((now - pulse) / 0.45));
             m.offset.y += 0.22f * s;
             m.scale = Vec3{1, 1, 1} * (1 + 0.08f * s);

@@ -86,7 +86,7 @@ void VirtualCamera::LateUpdate() {
     GameObject& target = cam->gameObject();
     target.SetRotation(gameObject().rotation());
     Vec3 goal = FramingPosition(*box, *cam);
-    if (!placed_ || damping <= 0) {
+    if (!placed_ || damping <= 0 || world().reduceMotion) {
         target.SetPosition(goal);
         velocity = {};
         placed_ = true;

@@ -201,8 +201,11 @@ bool Database::OpenReadOnly(const std::string& whyNotWritable) {
     logFilesBefore_ = LogFilesPresent();
     std::error_code ec;
     const bool logHoldsSaves = fs::is_regular_file(path_ + "-wal", ec) && fs::file_size(path_ + "-wal", ec) > 0;
-    const std::vector<const char*> modes =
-        logHoldsSaves ? std::vector{"?mode=ro", "?immutable=1"} : std::vector{"?immutable=1"};
+    // readonly_shm reads the log through a private copy of its index when the index
+    // cannot be written (a full disk).
+    const std::vector<const char*> modes = logHoldsSaves
+        ? std::vector{"?mode=ro", "?mode=ro&readonly_shm=1", "?immutable=1"}
+        : std::vector{"?immutable=1"};
     std::optional<std::string> failure;
     for (const char* mode : modes) {
         const std::string uri = "file:" + UriPath(path_) + mode;

@@ -1,42 +1,13 @@
-#include "engine/storage/Preferences.h"
-
+// The preferences' storage operations on SQLite (the native backend; the browser's are in
+// PreferencesWeb.cpp).
 #include <limits>
-#include <memory>
 #include <optional>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Resources.h"
+#include "engine/storage/Preferences.h"
 
 namespace engine {
-namespace {
-constexpr int32_t kPreferencesId = 0x4C4C5046;  // "LLPF"
 
-DatabaseSchema PreferencesSchema() {
-    return {.label = "preferences",
-            .applicationId = kPreferencesId,
-            .version = 1,
-            .createSql =
-                "CREATE TABLE IF NOT EXISTS preferences("
-                "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID"};
-}
-
-std::unique_ptr<Preferences>& DefaultSlot() {
-    static std::unique_ptr<Preferences> prefs;
-    return prefs;
-}
-}  // namespace
-
-Preferences::Preferences(const std::string& folder) : db_(folder + "/" + kFileName, PreferencesSchema()) {}
-
-Preferences& Preferences::Default() {
-    auto& prefs = DefaultSlot();
-    if (!prefs) prefs = std::make_unique<Preferences>(Paths::DataFolder());
-    return *prefs;
-}
-
-void Preferences::ResetDefault() { DefaultSlot().reset(); }
-
-#ifndef __EMSCRIPTEN__  // the browser's versions are in PreferencesWeb.cpp
 int32_t Preferences::GetInt(std::string_view key, int32_t defaultValue) {
     std::optional<int32_t> value;
     db_.Read([&](Database& db) {
@@ -81,6 +52,5 @@ bool Preferences::DeleteAll() {
     if (!db_.HasFile()) return true;
     return db_.Write([](Database& db) { return db.Prepare("DELETE FROM preferences").Run(); });
 }
-#endif
 
 }  // namespace engine

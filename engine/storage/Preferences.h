@@ -6,10 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/storage/Database.h"
-#ifdef __EMSCRIPTEN__
-#include "engine/storage/WebStorage.h"
-#endif
+#include "StorageBackend.h"  // Database natively, WebStorage in the browser (chosen by the build)
 
 namespace engine {
 
@@ -32,11 +29,7 @@ public:
     const std::string& Path() const { return db_.Path(); }
 
 private:
-#ifdef __EMSCRIPTEN__
-    WebStorage db_;  // the browser keeps the values (see WebStorage.h)
-#else
-    Database db_;
-#endif
+    StorageBackend db_;
 };
 
 }  // namespace engine

@@ -18,10 +18,7 @@
 #include <string_view>
 #include <typeindex>
 
-#include "engine/storage/Database.h"
-#ifdef __EMSCRIPTEN__
-#include "engine/storage/WebStorage.h"
-#endif
+#include "StorageBackend.h"  // Database natively, WebStorage in the browser (chosen by the build)
 #include "engine/storage/SaveAdapter.h"
 #include "engine/storage/SaveBlob.h"
 
@@ -102,11 +99,7 @@ private:
     bool TypeMatches(std::string_view key, const StoredValue& stored, const std::string& wanted) const;
     void SetValueAside(std::string_view key, std::string_view reason);
 
-#ifdef __EMSCRIPTEN__
-    WebStorage db_;  // the browser keeps the values (see WebStorage.h)
-#else
-    Database db_;
-#endif
+    StorageBackend db_;
     std::map<std::type_index, Registration> adapters_;
 };
 

@@ -46,4 +46,12 @@ struct WebValue {
 };
 std::optional<WebValue> DecodeWebValue(std::string_view text, std::string* reason);
 
+// The page's localStorage itself (web/WebStorageBrowser.cpp in the browser; a map in the
+// native tests of this layer). Remove takes one key (exact) or every key with the prefix.
+namespace local_storage {
+std::optional<std::string> Get(const std::string& key);
+bool Set(const std::string& key, const std::string& value);
+bool Remove(const std::string& keyOrPrefix, bool exact);
+}  // namespace local_storage
+
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/Widgets.h"
 
+#include "engine/audio/Mixer.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -43,9 +45,17 @@ void Text::Reflect(TypeBuilder<Text>& t) {
         .field("fontMaterial", &Text::fontMaterial);
 }
 
+namespace {
+int gTapSound = -1;
+}  // namespace
+
+void SetTapSound(int sound) { gTapSound = sound; }
+
+// The tap sounds after the bindings ran, so a switch that turns sound on is heard.
 void Button::Click() {
     if (!interactable) return;
     for (auto& b : onClick) b.Invoke();
+    Mixer::Play(gTapSound);
 }
 
 void Button::Reflect(TypeBuilder<Button>& t) {
@@ -57,6 +67,7 @@ void Button::Reflect(TypeBuilder<Button>& t) {
 void Toggle::Click() {
     isOn = !isOn;
     for (auto& b : onChange) b.Invoke();
+    Mixer::Play(gTapSound);
 }
 
 void Toggle::Reflect(TypeBuilder<Toggle>& t) {

@@ -79,4 +79,7 @@ public:
     static void Reflect(TypeBuilder<Toggle>& t);
 };
 
+// The sound a tap on any button or switch plays (a Mixer handle; -1: none).
+void SetTapSound(int sound);
+
 }  // namespace engine

@@ -58,6 +58,25 @@ void Pushable::ToggleLight() {
     isLit = !isLit;
 }
 
+void Pushable::SetLitAtOnce(bool lit) {
+    StopAllRoutines();
+    RotateBack.Reset();
+    ChangingColor = false;
+    isLit = lit;
+    if (!lit) gameObject().SetRotation(startRotation);
+    Material* mat = GraphicsMaterial(graphics);
+    if (!mat) return;
+    if (lit) {
+        mat->SetColor(isOn);
+        mat->EnableKeyword("_EMISSION");
+        mat->SetColor("_EmissionColor", isOn - emissionColorMod);
+    } else {
+        mat->SetColor(isOff);
+        mat->DisableKeyword("_EMISSION");
+        mat->SetColor("_EmissionColor", Color::Black());
+    }
+}
+
 Routine Pushable::LightRoutine() {
     float t = 0;
     const float T = 0.25f;

@@ -25,6 +25,8 @@ public:
     // Registers the lamp with the tile it stands on.
     void Setup();
     void ToggleLight();
+    // Takes a state at once, without the switching animation (an undone move).
+    void SetLitAtOnce(bool lit);
     static void Reflect(engine::TypeBuilder<Pushable>& t);
 
 private:

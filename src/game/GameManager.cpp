@@ -1,5 +1,6 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,9 +13,11 @@
 #include "engine/platform/OpenUrl.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
+#include "game/PlayManager.h"
 #include "level/LoadSaveManager.h"
 #include "player/PlayerController.h"
 #include "presentation/GroupCameraController.h"
+#include "presentation/SoundBoard.h"
 #include "rules/BoardRules.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsManager.h"
@@ -122,13 +125,27 @@ void GameManager::LoadLevel(int levelNum) {
     // A slide under way ends here: its tiles are about to go.
     if (player) player->StopMoving();
     Log::Info("Loading Level : " + std::to_string(levelNum));
+    playingDaily = false;
+    BuildBoard(LoadSaveManager::LoadLevel(levelNum), levelNum, player);
+}
+
+void GameManager::LoadDailyLevel(const LevelData& level) {
+    if (!colorPalette.empty()) RandomizeColors(colorPalette[size_t(Random::Range(0, int(colorPalette.size())))]);
+    auto player = PlayerOf(playerGo);
+    if (playerGo) playerGo->SetParent(nullptr, true);
+    if (player) player->StopMoving();
+    Log::Info("Loading the daily puzzle");
+    playingDaily = true;
+    BuildBoard(level, 0, player);
+}
+
+void GameManager::BuildBoard(std::optional<LevelData> level, int levelNum, const Ref<PlayerController>& player) {
     if (levelContainer) {
         for (auto& child : levelContainer->children()) Destroy(child);
     }
     currentLevelBlocks = {};
     currentBlocksListReadOnly = {};
 
-    auto level = LoadSaveManager::LoadLevel(levelNum);
     if (level) {
         if (std::string problem = LevelProblem(*level); !problem.empty()) {
             Log::Warning("Level " + std::to_string(levelNum) + " cannot be built: " + problem);
@@ -188,11 +205,11 @@ void GameManager::LoadLevel(int levelNum) {
     if (player) player->Init();
     if (cameraController) cameraController->Setup(*level);
     UpdateProgressBar();
-    if (levelDisplayText) levelDisplayText->text = "Level " + std::to_string(levelNum);
+    if (levelDisplayText) levelDisplayText->text = playingDaily ? dailyTitle : "Level " + std::to_string(levelNum);
     RoutineHandle oldCounter = skipCounter;
-    currentLevelNum = levelNum;
+    if (!playingDaily) currentLevelNum = levelNum;
     if (oldCounter) oldCounter.Stop();
-    skipCounter = levelNum > 5 ? StartRoutine(SkipRoutine()) : RoutineHandle{};
+    skipCounter = levelNum > 5 && !playingDaily ? StartRoutine(SkipRoutine()) : RoutineHandle{};
     if (skipAnim) skipAnim->SetBool("Show", false);
     if (levelNum != 1 && fingerGo) fingerGo->SetActive(false);
     UpdateProgressBar();
@@ -235,6 +252,10 @@ void GameManager::LoadPreviousLevel() {
 }
 
 void GameManager::ResetLevel() {
+    if (playingDaily && currentLevel_) {
+        LoadDailyLevel(LevelData(*currentLevel_));
+        return;
+    }
     LoadLevel(currentLevelNum);
     AnalyticsManager::SendAnalyticsEvent("LevelReset", AnalyticsObjectMap{}, float(currentLevelNum));
 }
@@ -289,16 +310,23 @@ void GameManager::LevelComplete() { StartRoutine(LevelCompleteRoutine()); }
 void GameManager::EnableMovement() { canMove = true; }
 
 Routine GameManager::LevelCompleteRoutine() {
+    if (playingDaily) {
+        StartRoutine(DailyCompleteRoutine());
+        co_return;
+    }
+    ++levelCompleteRuns_;
     const int n = currentLevelNum;
     if (levelCompletedScreenText) levelCompletedScreenText->text = "Level " + std::to_string(n);
     canMove = false;
+    if (Present(PlayManager::Instance)) PlayManager::Instance->NoteLevelComplete(n);
     Log::Info("Level Complete!");
     AnalyticsManager::SendAnalyticsEvent("Level Complete", AnalyticsObjectMap{}, float(n));
     for (int r : kLevelsReached)
         if (r == n) AnalyticsManager::SendAnalyticsEvent("Level Reached " + std::to_string(n));
     if (skipAnim) skipAnim->SetBool("Show", false);
     currentLevelNum = n + 1;
-    playerData.lastLevel = n + 1;
+    // A replayed earlier level never moves the resume point back.
+    playerData.lastLevel = std::max(playerData.lastLevel, n + 1);
     SavePlayerData();
     auto player = PlayerOf(playerGo);
     if (player) {
@@ -306,6 +334,7 @@ Routine GameManager::LevelCompleteRoutine() {
     }
     co_await WaitRealSeconds(0.5);
     if (levelCompleteScreen) levelCompleteScreen->SetActive(true);
+    SoundBoard::Play(SoundBoard::kLevelComplete);
     auto trail = playerGo ? playerGo->GetComponentInChildren<TrailRenderer>() : nullptr;
     if (trail) trail->SetEnabled(false);
     co_await WaitRealSeconds(0.5);
@@ -320,7 +349,7 @@ Routine GameManager::LevelCompleteRoutine() {
     co_await WaitUntil([w] { return w->input.pointerDown || w->input.keyDown(Key::Space); });
     if (m % 30 == 1 || m == 16) ShowRateUs();
     if (levelCompleteScreen) levelCompleteScreen->SetActive(false);
-    LoadLevel(playerData.lastLevel);
+    LoadLevel(n + 1);
     trail = playerGo ? playerGo->GetComponentInChildren<TrailRenderer>() : nullptr;
     if (trail) trail->SetEnabled(true);
     for (auto& p : levelCompleteParticles)
@@ -328,6 +357,26 @@ Routine GameManager::LevelCompleteRoutine() {
     co_await WaitEndOfFrame();
     UpdateProgressBar();
     Invoke("EnableMovement", 0.5);
+    --levelCompleteRuns_;
+}
+
+Routine GameManager::DailyCompleteRoutine() {
+    ++levelCompleteRuns_;
+    if (levelCompletedScreenText) levelCompletedScreenText->text = dailyTitle;
+    canMove = false;
+    if (Present(PlayManager::Instance)) PlayManager::Instance->NoteLevelComplete(0);
+    Log::Info("Daily puzzle complete!");
+    co_await WaitRealSeconds(0.5);
+    if (levelCompleteScreen) levelCompleteScreen->SetActive(true);
+    co_await WaitRealSeconds(0.5);
+    World* w = &world();
+    co_await WaitUntil([w] { return w->input.pointerDown || w->input.keyDown(Key::Space); });
+    if (levelCompleteScreen) levelCompleteScreen->SetActive(false);
+    LoadLevel(playerData.lastLevel);
+    co_await WaitEndOfFrame();
+    UpdateProgressBar();
+    Invoke("EnableMovement", 0.5);
+    --levelCompleteRuns_;
 }
 
 Routine GameManager::SkipRoutine() {
@@ -500,6 +549,7 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
         .field("colorPalette", &GameManager::colorPalette)
         .field("backgroundSprite", &GameManager::backgroundSprite)
         .field("completedText", &GameManager::completedText)
+        .field("dailyTitle", &GameManager::dailyTitle)
         .field("score", &GameManager::score)
         .field("qualityLevels", &GameManager::qualityLevels);
     t.op("LoadNextLevel", &GameManager::LoadNextLevel)

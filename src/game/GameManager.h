@@ -21,6 +21,7 @@ namespace lamplight {
 class Block;
 class Pushable;
 class GroupCameraController;
+class PlayerController;
 
 class GameManager : public engine::Component {
 public:
@@ -93,6 +94,11 @@ public:
     void LoadNextLevel();
     void LoadPreviousLevel();
     void ResetLevel();
+    // Builds a board that has no level number (the daily puzzle); completing it changes
+    // neither the level number nor the resume point, and goes back to the resume level.
+    void LoadDailyLevel(const LevelData& level);
+    bool playingDaily = false;
+    std::string dailyTitle = "Daily";
     void AddScore(int amount);
 
     // Progress and completion.
@@ -125,6 +131,8 @@ public:
     // Called by the player piece when a move begins: the first move on each board raises
     // OnGameStart, which brings the board's moving figures to life.
     void NotifyMoveStarted();
+    // The completion sequence is running (from the last move until the next board is up).
+    bool levelCompleteRunning() const { return levelCompleteRuns_ > 0; }
 
     static void ResetStatics();
     static void Reflect(engine::TypeBuilder<GameManager>& t);
@@ -134,6 +142,8 @@ private:
     void RandomizeColors(const ColorPalette& col);
     engine::Routine UpdateProgressBarRoutine(std::vector<engine::Ref<Pushable>> pushables);
     engine::Routine LevelCompleteRoutine();
+    engine::Routine DailyCompleteRoutine();
+    void BuildBoard(std::optional<LevelData> level, int levelNum, const engine::Ref<PlayerController>& player);
     void LevelComplete();
     void EnableMovement();
     engine::Routine SkipRoutine();
@@ -142,6 +152,7 @@ private:
     // Each run of the watch starts its successor through this as its last step.
     void StartFrameRateWatch();
     void ShowPercentage();
+    int levelCompleteRuns_ = 0;
     std::optional<LevelData> currentLevel_;
     bool gameStartRaised_ = false;
 };

@@ -4,7 +4,9 @@
 #include "board/Pushable.h"
 #include "engine/core/Registry.h"
 #include "engine/render/EngineTypes.h"
+#include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
+#include "game/PlayManager.h"
 #include "obstacles/ObstacleTypes.h"
 #include "player/PlayerController.h"
 #include "presentation/GlowTypes.h"
@@ -22,6 +24,8 @@ void RegisterGameTypes() {
     r.Register<Pushable, LevelObject>("Pushable");
     r.Register<PlayerController>("PlayerController");
     r.Register<GameManager>("GameManager");
+    r.Register<PlayManager>("PlayManager");
+    r.Register<DailyPuzzle>("DailyPuzzle");
     RegisterObstacleTypes();
     RegisterPresentationTypes();
     RegisterPresentationGlow();

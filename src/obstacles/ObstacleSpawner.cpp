@@ -119,7 +119,8 @@ void ObstacleSpawner::Spawn() {
     auto& gm = GameManager::Instance;
     if (!Present(gm) || !gm->levelContainer) return;
     std::string error;
-    auto extras = LoadLevelExtras(gm->currentLevelNum, &error);
+    // The daily puzzle is generated without figures or transformers.
+    auto extras = gm->playingDaily ? std::nullopt : LoadLevelExtras(gm->currentLevelNum, &error);
     if (!extras) {
         if (!error.empty()) Log::Warning("Level extras not placed: " + error);
         return;

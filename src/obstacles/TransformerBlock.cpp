@@ -9,8 +9,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/GameManager.h"
+#include "game/PlayManager.h"
 #include "player/PlayerController.h"
 #include "player/Swipe.h"
+#include "presentation/SoundBoard.h"
 #include "rules/BoardRules.h"
 
 namespace lamplight {
@@ -78,19 +80,53 @@ void TransformerBlock::SwipeDetection() {
 
 void TransformerBlock::Rotate(Vec2 dir) { StartRoutine(StartRotation(dir)); }
 
-Routine TransformerBlock::StartRotation(Vec2 dir) {
-    isUsed = true;
+std::vector<Vec3> TransformerBlock::TakeSquare() {
     GameObject* oldParent = gameObject().parent();
     GameObject& self = gameObject();
     // Where each tile stood in its parent, so the end can put it on its turned cell exactly.
     std::vector<Vec3> startLocal(ControlledBlocks.size());
-    const Vec3 centreLocal = self.localPosition();
     for (size_t i = 0; i < ControlledBlocks.size(); ++i) {
         const Ref<Block>& tile = ControlledBlocks[i];
         if (!Present(tile)) continue;  // cells without a tile (outside the board, None, Wall)
         startLocal[i] = tile->gameObject().parent() == oldParent ? tile->gameObject().localPosition() : Vec3{NAN, 0, 0};
         if (&tile->gameObject() != &self) tile->gameObject().SetParent(&self, true);
     }
+    return startLocal;
+}
+
+void TransformerBlock::SetSquareDown(Vec2 dir, const std::vector<Vec3>& startLocal, Vec3 centreLocal) {
+    GameObject* oldParent = gameObject().parent();
+    GameObject& self = gameObject();
+    for (auto& tile : ControlledBlocks) {
+        if (!Present(tile)) continue;
+        if (&tile->gameObject() != &self) tile->gameObject().SetParent(oldParent, true);
+    }
+    // Whole quarter turns move tiles onto cells; any other angle leaves the cells as they were.
+    const float quarters = dir.x;
+    if (quarters == std::round(quarters)) TakeNewCells(((int(quarters) % 4) + 4) % 4, startLocal, centreLocal);
+    for (auto& tile : ControlledBlocks) {
+        if (!Present(tile)) continue;
+        tile->InitBlock();
+        if (auto piece = tile->gameObject().GetComponentInChildren<PlayerController>()) piece->myPos = tile->myPos;
+    }
+}
+
+void TransformerBlock::TurnAtOnce(Vec2 dir) {
+    GameObject& self = gameObject();
+    const Vec3 centreLocal = self.localPosition();
+    const std::vector<Vec3> startLocal = TakeSquare();
+    const Vec3 e = self.localEulerAngles();
+    self.SetLocalEulerAngles({e.x, e.y + 90.0f * dir.x, e.z});
+    SetSquareDown(dir, startLocal, centreLocal);
+}
+
+Routine TransformerBlock::StartRotation(Vec2 dir) {
+    if (Present(PlayManager::Instance)) PlayManager::Instance->NoteTurn(ref<TransformerBlock>(), dir.x);
+    isUsed = true;
+    SoundBoard::Play(SoundBoard::kTurn);
+    GameObject& self = gameObject();
+    const Vec3 centreLocal = self.localPosition();
+    const std::vector<Vec3> startLocal = TakeSquare();
 
     const Vec3 up{0, 1, 0};
     float t = 0, moveTime = 0.5f;
@@ -133,18 +169,7 @@ Routine TransformerBlock::StartRotation(Vec2 dir) {
     }
 
     isUsed = false;
-    for (auto& tile : ControlledBlocks) {
-        if (!Present(tile)) continue;
-        if (&tile->gameObject() != &self) tile->gameObject().SetParent(oldParent, true);
-    }
-    // Whole quarter turns move tiles onto cells; any other angle leaves the cells as they were.
-    const float quarters = dir.x;
-    if (quarters == std::round(quarters)) TakeNewCells(((int(quarters) % 4) + 4) % 4, startLocal, centreLocal);
-    for (auto& tile : ControlledBlocks) {
-        if (!Present(tile)) continue;
-        tile->InitBlock();
-        if (auto piece = tile->gameObject().GetComponentInChildren<PlayerController>()) piece->myPos = tile->myPos;
-    }
+    SetSquareDown(dir, startLocal, centreLocal);
 }
 
 void TransformerBlock::TakeNewCells(int q, const std::vector<Vec3>& startLocal, Vec3 centreLocal) {

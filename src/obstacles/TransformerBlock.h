@@ -38,6 +38,8 @@ public:
     void Rotate(engine::Vec2 dir);
     // Rotate((x, 0)), for controls (their arguments are plain numbers).
     void RotateBy(float x) { Rotate({x, 0}); }
+    // The same turn done at once, without lift, animation or counting as a move (an undo).
+    void TurnAtOnce(engine::Vec2 dir);
     // The marker created before the first frame (absent without a template).
     const engine::Ref<engine::GameObject>& marker() const { return marker_; }
     static void Reflect(engine::TypeBuilder<TransformerBlock>& t);
@@ -45,6 +47,10 @@ public:
 private:
     void SwipeDetection();
     engine::Routine StartRotation(engine::Vec2 dir);
+    // Hangs the square's tiles under the transformer; returns where each stood before.
+    std::vector<engine::Vec3> TakeSquare();
+    // Gives the tiles back to the board and moves them onto their turned cells.
+    void SetSquareDown(engine::Vec2 dir, const std::vector<engine::Vec3>& startLocal, engine::Vec3 centreLocal);
     // Gives the controlled tiles, their lamps and a riding piece the cells they now stand on.
     void TakeNewCells(int quarterTurns, const std::vector<engine::Vec3>& startLocal, engine::Vec3 centreLocal);
     engine::Ref<engine::GameObject> marker_;

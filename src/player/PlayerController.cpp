@@ -7,7 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/GameManager.h"
+#include "game/PlayManager.h"
 #include "player/Swipe.h"
+#include "presentation/SoundBoard.h"
 #include "rules/BoardRules.h"
 
 namespace lamplight {
@@ -41,6 +43,7 @@ void PlayerController::SwipeDetection() {
         Vec2 d{in.pointer.x - swipeStart.x, in.pointer.y - swipeStart.y};
         const Vec2 v = SwipeInViewport(world(), d);
         if (std::fabs(v.x) > threshold.x || std::fabs(v.y) > threshold.y) {
+            facingBeforeSwipe_ = {gameObject().rotation(), graphicsGo ? graphicsGo->rotation() : Quat{}};
             Vec2 dir;
             if (std::fabs(v.x) > std::fabs(v.y)) dir = v.x > 0 ? Vec2{1, 0} : Vec2{-1, 0};
             else dir = v.y > 0 ? Vec2{0, 1} : Vec2{0, -1};
@@ -57,6 +60,7 @@ void PlayerController::SwipeDetection() {
                 gameObject().SetEulerAngles({0, 0, 0});
             }
             TryMove(dir);
+            facingBeforeSwipe_.reset();
         }
     }
     if (!isWalking) {
@@ -82,14 +86,22 @@ void PlayerController::SwipeDetection() {
 void PlayerController::TryMove(Vec2 dir) {
     Vec2 next = myPos + dir;
     if (Enterable(GameManager::GetBlock(next))) {
+        // A new slide is noted before its first step moves the piece.
+        if (!midMove && Present(PlayManager::Instance)) {
+            auto before = facingBeforeSwipe_.value_or(
+                std::pair{gameObject().rotation(), graphicsGo ? graphicsGo->rotation() : Quat{}});
+            PlayManager::Instance->NoteSlide(before.first, before.second);
+        }
         if (moveRoutine) moveRoutine.Stop();
         moveRoutine = StartRoutine(MoveTo(dir));
         if (anim) anim->SetBool("IsMoving", true);
         bool starting = !midMove;
         midMove = true;
         if (auto& gm = GameManager::Instance; starting && Present(gm)) gm->NotifyMoveStarted();
+        if (starting) SoundBoard::Play(SoundBoard::kSlide);
     } else {
         if (midMove) {
+            SoundBoard::Play(SoundBoard::kStop);
             ToggleArea();
             if (stopParticles) stopParticles->Play();
         }
@@ -138,7 +150,11 @@ void PlayerController::ToggleArea() {
     for (const Offset& o : kPlusOffsets) {
         auto b = GameManager::GetBlock(myPos + Vec2{float(o.dx), float(o.dy)});
         if (!Present(b)) continue;
-        if (Present(b->pushable)) b->pushable->ToggleLight();
+        if (Present(b->pushable)) {
+            const bool was = b->pushable->isLit;
+            b->pushable->ToggleLight();
+            if (b->pushable->isLit != was) SoundBoard::LampSwitched(b->pushable->isLit);
+        }
         b->LightUp();
     }
     auto& gm = GameManager::Instance;

@@ -1,6 +1,9 @@
 #pragma once
 // The player piece: reads swipes and arrow keys, slides cell by cell, switches the plus
 // of lamps where it stops.
+#include <optional>
+#include <utility>
+
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/platform/Haptics.h"
@@ -37,6 +40,8 @@ private:
     void TryMove(engine::Vec2 dir);
     engine::Routine MoveTo(engine::Vec2 dir);
     void ToggleArea();
+    // The rotations of the piece and its graphics before a swipe turned them to face it.
+    std::optional<std::pair<engine::Quat, engine::Quat>> facingBeforeSwipe_;
 };
 
 }  // namespace lamplight

@@ -27,6 +27,11 @@ void CameraController::Update() {
 void CameraController::Move() {
     engine::Vec3 goal = GetCenterPoint() + offset;
     auto& go = gameObject();
+    if (world().reduceMotion) {  // a cut instead of an ease
+        go.SetPosition(goal);
+        velocity = {};
+        return;
+    }
     go.SetPosition(engine::SmoothDamp(go.position(), goal, velocity, kFollowSmoothTime, world().time.deltaTime));
 }
 
@@ -35,7 +40,8 @@ void CameraController::Zoom() {
     engine::Vec2 d = GetGreatestDistance();
     float s = (d.x * (screenWidthModifier / 10) + d.y * (screenHeightModifier / 10)) / zoomLimiter;
     float goal = maxZoom + (minZoom - maxZoom) * engine::Clamp01(s);
-    cam->fieldOfView += (goal - cam->fieldOfView) * engine::Clamp01(world().time.deltaTime);
+    cam->fieldOfView +=
+        (goal - cam->fieldOfView) * (world().reduceMotion ? 1.0f : engine::Clamp01(world().time.deltaTime));
 }
 
 engine::Vec3 CameraController::GetCenterPoint() const {

@@ -14,6 +14,12 @@ void Floater::Init() {
 }
 
 void Floater::Update() {
+    // With reduced motion the decor rests at its rest pose.
+    if (world().reduceMotion) {
+        gameObject().SetLocalEulerAngles(startingRot);
+        gameObject().SetPosition(startingPos);
+        return;
+    }
     const float s = float(std::sin(world().time.timeSinceLevelLoad() + double(rand)));
     gameObject().SetLocalEulerAngles(startingRot + rotationLimit * s);
     gameObject().SetPosition(startingPos + positionLimits * s);

@@ -6,9 +6,11 @@
 #include "presentation/Floater.h"
 #include "presentation/GroupCameraController.h"
 #include "presentation/LevelCountText.h"
+#include "presentation/LevelSelect.h"
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
 #include "presentation/ScreenLayout.h"
+#include "presentation/SoundBoard.h"
 
 namespace lamplight {
 
@@ -21,6 +23,8 @@ void RegisterPresentationTypes() {
     r.Register<ScreenLayout>("ScreenLayout");
     r.Register<Rotate>("Rotate");
     r.Register<RotateR>("RotateR");
+    r.Register<LevelSelect>("LevelSelect");
+    r.Register<SoundBoard>("SoundBoard");
     r.Register<SplashSceneLoader>("SplashSceneLoader");
 }
 

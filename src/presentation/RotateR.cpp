@@ -7,6 +7,7 @@ namespace lamplight {
 void RotateR::Start() { angle = gameObject().eulerAngles(); }
 
 void RotateR::Update() {
+    if (world().reduceMotion) return;
     angle.y += kDegreesPerSecond * world().time.deltaTime;
     gameObject().SetEulerAngles(angle);
 }

@@ -44,12 +44,22 @@ uint64_t LevelSeed(uint64_t seed, int levelNum) {
     return z ^ (z >> 31);
 }
 
+// The draws are written out rather than taken from the standard distributions, whose
+// results differ between standard libraries: the same seed gives the same level in the
+// native game and in the browser (the daily puzzle depends on it).
 int Uniform(std::mt19937_64& rng, int lo, int hi) {  // both ends included
     if (hi < lo) hi = lo;
-    return std::uniform_int_distribution<int>(lo, hi)(rng);
+    return lo + int(rng() % (uint64_t(hi - lo) + 1));
 }
 
-bool Chance(std::mt19937_64& rng, double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng) < p; }
+double Real(std::mt19937_64& rng, double lo, double hi) { return lo + (hi - lo) * double(rng() >> 11) * 0x1.0p-53; }
+
+bool Chance(std::mt19937_64& rng, double p) { return Real(rng, 0.0, 1.0) < p; }
+
+template <class T>
+void Shuffle(std::vector<T>& v, std::mt19937_64& rng) {
+    for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[size_t(Uniform(rng, 0, int(i - 1)))]);
+}
 
 // A candidate grid, x + y * w; nullopt is an empty element.
 struct Sketch {
@@ -113,7 +123,7 @@ Sketch MakeShape(std::mt19937_64& rng, int w, int h) {
     }
     if (style == 1 || style == 2) {
         // Holes in the floor.
-        const double density = std::uniform_real_distribution<double>(0.06, 0.28)(rng);
+        const double density = Real(rng, 0.06, 0.28);
         for (auto& c : s.cells)
             if (c && Chance(rng, density)) c = Chance(rng, 0.7) ? CellType::Wall : CellType::None;
     }
@@ -121,7 +131,7 @@ Sketch MakeShape(std::mt19937_64& rng, int w, int h) {
         // A blob grown by a random walk; the rest stays empty.
         s.cells.assign(size_t(w * h), std::nullopt);
         int x = Uniform(rng, 0, w - 1), y = Uniform(rng, 0, h - 1);
-        const int want = int(std::lround(w * h * std::uniform_real_distribution<double>(0.5, 0.8)(rng)));
+        const int want = int(std::lround(w * h * Real(rng, 0.5, 0.8)));
         int have = 0;
         for (int steps = 0; have < want && steps < w * h * 40; ++steps) {
             if (!s.at(x, y)) {
@@ -161,7 +171,7 @@ std::optional<Candidate> MakeCandidate(std::mt19937_64& rng, int target, const G
             if (s.IsTile(x, y)) tiles.push_back(x + y * s.w);
     const int lamps = Uniform(rng, std::max(1, target / 4), std::min(14, 2 + target * 2 / 3));
     if (int(tiles.size()) < lamps + 3) return std::nullopt;
-    std::shuffle(tiles.begin(), tiles.end(), rng);
+    Shuffle(tiles, rng);
     s.cells[size_t(tiles[0])] = CellType::Player;
     for (int i = 1; i <= lamps; ++i) s.cells[size_t(tiles[size_t(i)])] = CellType::PushableUnlit;
 
@@ -173,7 +183,7 @@ std::optional<Candidate> MakeCandidate(std::mt19937_64& rng, int target, const G
         for (int y = 1; y + 1 < s.h; ++y)
             for (int x = 1; x + 1 < s.w; ++x)
                 if (s.IsTile(x, y)) centres.push_back(x + y * s.w);
-        std::shuffle(centres.begin(), centres.end(), rng);
+        Shuffle(centres, rng);
         for (int c : centres) {
             if (int(transformers.size()) == opt.transformers) break;
             const TransformerPlacement t{c % s.w, c / s.w, 1};

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/GameManager.h"
+#include "game/PlayManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/Services.h"
 
@@ -113,6 +114,9 @@ void AdManager::HandleReward() {
         AnalyticsManager::SendAnalyticsEvent("Level Skipped", AnalyticsObjectMap{}, float(CurrentLevelNum()));
         // The same advance as the manager's next-level control: number up, load, save.
         if (engine::Present(GameManager::Instance)) GameManager::Instance->LoadNextLevel();
+    } else if (rewardNum == kRewardHint) {
+        engine::Log::Info("Rewarded Hint");
+        if (engine::Present(PlayManager::Instance)) PlayManager::Instance->GrantHint();
     } else if (rewardNum == 0) {
         engine::Log::Info("Rewarded 0");
     }

@@ -17,7 +17,10 @@ public:
     static engine::Ref<AdManager> Instance;
 
     std::string appKey{build::kAdAppKey};
-    // What the requested rewarded video is for: 1 skips the level, anything else grants nothing.
+    // What the requested rewarded video is for: 1 skips the level, 2 shows a hint,
+    // anything else grants nothing.
+    static constexpr int kRewardSkip = 1;
+    static constexpr int kRewardHint = 2;
     int rewardNum = 0;
 
     void Awake() override;

@@ -49,6 +49,9 @@ public:
     virtual void DisplayBanner() = 0;
     virtual void HideBanner() = 0;
     virtual void OnApplicationPause(bool isPaused) = 0;
+    // A full-screen advert (interstitial or rewarded video) is on screen; the game keeps
+    // quiet meanwhile.
+    virtual bool IsShowingAdvert() { return false; }
     virtual void ValidateIntegration() = 0;
 
     AdSdkEvents events;

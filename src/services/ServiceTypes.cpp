@@ -2,6 +2,7 @@
 
 #include "services/AdManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/PlayerSettings.h"
 #include "services/local/HouseAds.h"
 
 namespace lamplight {
@@ -11,6 +12,7 @@ void RegisterServiceTypes() {
     r.Register<AdManager>("AdManager");
     r.Register<AnalyticsManager>("AnalyticsManager");
     r.Register<HouseAds>("HouseAds");
+    r.Register<PlayerSettings>("PlayerSettings");
 }
 
 }  // namespace lamplight

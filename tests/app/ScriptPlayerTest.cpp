@@ -36,8 +36,7 @@ TEST(ScriptPlayerTest, MalformedLinesAreRefusedWithTheirNumber) {
     }
     app::ScriptPlayer player;
     std::string err;
-    EXPECT_TRUE(player.Load("wait 0.5 # half a second\nframes 0\npress 0.25 -0.5\nmove 1 1e-1\nrelease", &err))
-        << err;
+    EXPECT_TRUE(player.Load("wait 0.5 # half a second\nframes 0\npress 0.25 -0.5\nmove 1 1e-1\nrelease", &err)) << err;
 }
 
 class ScriptTapTest : public GameTest {

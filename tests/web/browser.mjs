@@ -1,13 +1,23 @@
 // Shared by the browser tests: serves web/dist on a free loopback port and opens headless
 // Chromium (Debian's, through playwright-core) with WebGL 2 on SwiftShader.
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 export const distDir = process.env.LAMPLIGHT_WEB_DIST || path.join(root, "web/dist");
+
+// The name a file of the build carries in web/dist: "lamplight.wasm" is there as
+// lamplight.<content hash>.wasm.
+export function distName(name) {
+  const dot = name.indexOf(".");
+  const pattern = new RegExp(`^${name.slice(0, dot)}\\.[0-9a-f]{12}${name.slice(dot).replace(".", "\\.")}$`);
+  const found = readdirSync(distDir).filter((f) => pattern.test(f));
+  if (found.length !== 1) throw new Error(`${name}: ${found.length} hashed files in ${distDir}`);
+  return found[0];
+}
 
 // Chromium from LAMPLIGHT_CHROMIUM or the PATH (Debian installs /usr/bin/chromium).
 export function chromiumPath() {

@@ -2,7 +2,11 @@
 // mouse, touch and keys, saved progress across reloads, damaged saved values, offline start.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, mouseSwipe, phonePage, startServer, state, waitForState } from "./browser.mjs";
+import { readFileSync } from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import zlib from "node:zlib";
+import { distDir, distName, launchBrowser, mouseSwipe, phonePage, startServer, state, waitForState } from "./browser.mjs";
 
 let server, browser;
 before(async () => {
@@ -30,9 +34,10 @@ async function openGame(opts) {
 describe("the page", () => {
   test("serves the game's files with their types and a manifest with icons", async () => {
     const get = (name) => fetch(server.url + name);
-    const wasm = await get("lamplight.wasm");
+    const wasm = await get(distName("lamplight.wasm"));
     assert.equal(wasm.status, 200);
     assert.equal(wasm.headers.get("content-type"), "application/wasm");
+    assert.equal(Buffer.from(await wasm.arrayBuffer()).subarray(0, 4).toString("latin1"), "\0asm");
     const manifest = await (await get("manifest.webmanifest")).json();
     assert.equal(manifest.display, "fullscreen");
     const sizes = manifest.icons.map((i) => i.sizes);
@@ -58,6 +63,104 @@ describe("the page", () => {
     const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     assert.deepEqual(size, [390 * 2, 844 * 2]);
     assert.ok(await page.evaluate(() => document.getElementById("loading").classList.contains("done")));
+    await context.close();
+  });
+});
+
+// Raw HTTP (fetch would decode): what the server sends for each Accept-Encoding, and how
+// long a browser may keep it.
+function rawGet(path, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const req = http.get(server.url + path, { headers }, (res) => {
+      const chunks = [];
+      res.on("data", (c) => chunks.push(c));
+      res.on("end", () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+    });
+    req.on("error", reject);
+  });
+}
+
+describe("the server", () => {
+  test("sends brotli, gzip or the plain file as Accept-Encoding allows, with the file's type", async () => {
+    const wasm = distName("lamplight.wasm");
+    const plain = readFileSync(path.join(distDir, wasm));
+    const cases = [
+      { accept: "gzip, deflate, br", encoding: "br", decode: zlib.brotliDecompressSync },
+      { accept: "gzip", encoding: "gzip", decode: zlib.gunzipSync },
+      { accept: "br;q=0, gzip;q=0.5", encoding: "gzip", decode: zlib.gunzipSync },
+      { accept: "", encoding: undefined, decode: (b) => b },
+      { accept: "identity", encoding: undefined, decode: (b) => b },
+    ];
+    for (const c of cases) {
+      const res = await rawGet(wasm, { "accept-encoding": c.accept });
+      assert.equal(res.status, 200, c.accept);
+      assert.equal(res.headers["content-encoding"], c.encoding, c.accept);
+      assert.equal(res.headers["content-type"], "application/wasm", c.accept);
+      assert.equal(res.headers.vary, "Accept-Encoding");
+      assert.ok(c.decode(res.body).equals(plain), `${c.accept}: the body decodes to the file`);
+    }
+  });
+
+  test("hashed names are kept for good; the page, manifest and worker are revalidated", async () => {
+    const names = ["lamplight.js", "lamplight.wasm", "lamplight.data", "icon-192.png"].map(distName);
+    for (const name of names)
+      assert.equal((await rawGet(name)).headers["cache-control"], "public, max-age=31536000, immutable", name);
+    for (const name of ["", "index.html", "manifest.webmanifest", "sw.js"]) {
+      const first = await rawGet(name, { "accept-encoding": "gzip" });
+      assert.equal(first.headers["cache-control"], "no-cache", name);
+      const again = await rawGet(name, { "accept-encoding": "gzip", "if-none-match": first.headers.etag });
+      assert.equal(again.status, 304, name);
+      assert.equal(again.body.length, 0, name);
+    }
+  });
+
+  test("the page refers to this build's hashed files only; unknown and compressed-copy names are not found", async () => {
+    const html = (await rawGet("")).body.toString();
+    for (const name of ["lamplight.js", "lamplight.wasm", "lamplight.data"]) {
+      assert.ok(html.includes(`"${distName(name)}"`), `${name} by its hashed name`);
+      assert.ok(!html.includes(`"${name}"`), `${name} not by its plain name`);
+    }
+    const worker = (await rawGet("sw.js")).body.toString();
+    for (const name of ["lamplight.js", "lamplight.wasm", "lamplight.data", "icon-512.png"])
+      assert.ok(worker.includes(`"${distName(name)}"`), `the worker caches ${name} by its hashed name`);
+    for (const name of ["lamplight.wasm", distName("lamplight.wasm") + ".br", "../README.md", "nothing.js"])
+      assert.equal((await rawGet(name)).status, 404, name);
+  });
+});
+
+describe("browsers that cannot run the game", () => {
+  const cases = [
+    { name: "without WebAssembly", hide: "WebAssembly", text: "needs a browser with WebAssembly" },
+    { name: "without WebGL 2", hide: "WebGL2RenderingContext", text: "needs a browser with WebGL 2" },
+  ];
+  for (const c of cases) {
+    test(`a browser ${c.name} gets a message instead of a blank page`, async () => {
+      const { context, page } = await phonePage(browser);
+      await page.addInitScript((name) => { delete window[name]; }, c.hide);
+      await page.goto(server.url);
+      await page.waitForLoadState("load");
+      const text = await page.locator("#loading").innerText();
+      assert.ok(text.includes(c.text), text);
+      assert.ok(await page.locator("#loading").isVisible());
+      assert.equal(await page.locator("script[src]").count(), 0, "the game's script is not started");
+      await context.close();
+    });
+  }
+
+  test("with scripts off the page says what to do", async () => {
+    const { context, page } = await phonePage(browser, { javaScriptEnabled: false });
+    await page.goto(server.url);
+    const text = await page.locator("#loading").innerText();
+    assert.ok(text.includes("allow JavaScript"), text);
+    await context.close();
+  });
+
+  test("the canvas takes every gesture; the page itself may still be zoomed", async () => {
+    const { context, page } = await phonePage(browser);
+    await page.goto(server.url);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("canvas")).touchAction), "none");
+    const viewport = await page.getAttribute('meta[name="viewport"]', "content");
+    assert.ok(!/user-scalable\s*=\s*no|maximum-scale/.test(viewport), viewport);
     await context.close();
   });
 });
@@ -96,6 +199,48 @@ describe("input", () => {
     for (const x of [225, 255, 285, 315]) await touch("touchMove", x);
     await touch("touchEnd");
     await waitForState(page, (s) => s.player.myPos[0] === 2 && lampAt(s, 2, 1).isLit, "the touch slide");
+    await context.close();
+  });
+
+  // Web Audio may start only after a user gesture: the game's audio context resumes on the
+  // first touch, and the slide, the stop and the lamp play through it.
+  test("sound starts with the first touch and a move plays its sounds", async () => {
+    const { context, page } = await phonePage(browser);
+    await page.addInitScript(() => {
+      const Base = window.AudioContext;
+      window.audioContexts = [];
+      window.AudioContext = class extends Base {
+        constructor(...a) { super(...a); window.audioContexts.push(this); }
+      };
+    });
+    await page.goto(server.url);
+    const start = await waitForState(page, onBoard, "the board");
+    assert.equal(start.sound.device, "OpenAL");
+    assert.deepEqual(start.sounds, []);
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x) => cdp.send("Input.dispatchTouchEvent",
+      { type, touchPoints: type === "touchEnd" ? [] : [{ x, y: 422, id: 1 }] });
+    await touch("touchStart", 195);
+    for (const x of [225, 255, 285, 315]) await touch("touchMove", x);
+    await touch("touchEnd");
+    const lit = await waitForState(page, (s) => lampAt(s, 2, 1).isLit, "the touch slide");
+    assert.deepEqual(lit.sounds.slice(0, 3), ["slide", "stop", "lampOn"]);
+    await page.waitForFunction(() => window.audioContexts.length > 0 &&
+      window.audioContexts.every((c) => c.state === "running"), null, { timeout: 5000 });
+
+    // A hidden page is quiet, and comes back with sound when shown again.
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { value: h, configurable: true });
+      Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    await waitForState(page, (s) => s.sound.paused, "the hidden page to hold the sound");
+    await setHidden(false);
+    await waitForState(page, (s) => !s.sound.paused, "the shown page to give it back");
+    assert.deepEqual(errors, []);
     await context.close();
   });
 
@@ -174,6 +319,46 @@ describe("saved progress", () => {
   }
 });
 
+describe("player features", () => {
+  test("storage written before best results existed loads with its values", async () => {
+    const { context, page } = await openGame();
+    // What the game wrote before: level 3 to resume at, adverts removed, vibration off, rated.
+    await page.evaluate(() => {
+      localStorage.setItem("/lamplight/save.db:PlayerData", "PlayerData:0101000203000000cd288a67");
+      localStorage.setItem("/lamplight/save.db:Vibrate", "bool:010100648298e7");
+      localStorage.setItem("/lamplight/prefs.db:didRate", "1");
+    });
+    await page.reload();
+    const s = await waitForState(page, onBoard, "the board after the reload");
+    assert.equal(s.level, 3);
+    assert.deepEqual([s.saved.lastLevel, s.saved.showAds, s.saved.Vibrate, s.saved.didRate], [3, false, false, 1]);
+    assert.equal(s.vibrate, false);
+    assert.equal(s.didRate, true);
+    assert.deepEqual(s.saved.bestResults, {});
+    await context.close();
+  });
+
+  test("the daily puzzle of a fixed date is the native game's board", async () => {
+    const { context, page } = await openGame();
+    const expected = readFileSync(new URL("../game/fixtures/daily-20261224.txt", import.meta.url), "utf8");
+    assert.equal(await page.evaluate(() => Module.lamplightDailyBoard(20261224)), expected);
+    await context.close();
+  });
+
+  test("a level completed in par earns three stars and is kept as the best result", async () => {
+    const { context, page } = await openGame();
+    const start = await state(page);
+    assert.deepEqual([start.moves, start.par, start.undoAvailable], [0, 1, false]);
+    await page.keyboard.press("KeyH");
+    assert.equal((await waitForState(page, (s) => s.hint !== null, "a hint")).hint, "right");
+    await page.keyboard.press("ArrowRight");
+    const done = await waitForState(page, (s) => s.stars !== null, "the stars");
+    assert.equal(done.stars, 3);
+    assert.deepEqual(done.saved.bestResults["1"], { moves: 1, stars: 3, hints: 1 });
+    await context.close();
+  });
+});
+
 describe("storage that throws", () => {
   test("a saved value that cannot be read is logged and the game starts at level 1", async () => {
     const { context, page } = await phonePage(browser);
@@ -198,14 +383,13 @@ describe("storage that throws", () => {
 describe("offline", () => {
   test("after the first visit the service worker starts the game without a network", async () => {
     const { context, page } = await openGame();
-    await page.evaluate(async () => {
+    await page.evaluate(async (files) => {
       await navigator.serviceWorker.ready;
       // Done once the worker has put every file in its cache.
       const names = await caches.keys();
       const cache = await caches.open(names.find((n) => n.startsWith("lamplight-")));
-      for (const f of ["lamplight.wasm", "lamplight.data", "lamplight.js", "index.html"])
-        if (!(await cache.match(f))) throw new Error(`${f} not cached`);
-    });
+      for (const f of files) if (!(await cache.match(f))) throw new Error(`${f} not cached`);
+    }, ["lamplight.wasm", "lamplight.data", "lamplight.js"].map(distName).concat(["index.html"]));
     await context.setOffline(true);
     await page.reload();
     const s = await waitForState(page, onBoard, "the board offline");

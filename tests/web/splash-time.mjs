@@ -21,7 +21,7 @@ try {
   }
   const fmt = (v) => `median ${median(v).toFixed(0)} ms, max ${Math.max(...v).toFixed(0)} ms`;
   console.log(`splash on screen after navigation (${runs} runs, headless Chromium, SwiftShader): ` +
-    `first visit ${fmt(cold)}; from the offline cache ${fmt(warm)} (target: 1000 ms)`);
+    `first visit ${fmt(cold)} (target 600 ms); from the offline cache ${fmt(warm)} (target 350 ms)`);
 } finally {
   await browser.close();
   server.stop();

@@ -11,13 +11,13 @@
 namespace lamplight {
 
 bool EventLog::Open() {
-    if (out_.is_open()) return true;
+    if (out_) return true;
     std::error_code ec;
     auto parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     errno = 0;
-    out_.open(path_, std::ios::app);
-    if (out_.is_open()) return true;
+    out_.reset(std::fopen(path_.c_str(), "a"));
+    if (out_) return true;
     if (!failing_)
         engine::Log::Error("Event log: cannot open " + path_ + ": " + (errno ? std::strerror(errno) : "unknown error"));
     failing_ = true;
@@ -26,16 +26,15 @@ bool EventLog::Open() {
 
 bool EventLog::Append(const nlohmann::json& line) {
     if (!Open()) return false;
-    out_ << line.dump() << '\n';
-    out_.flush();
-    if (out_.good()) {
+    std::string text = line.dump() + '\n';
+    bool written = std::fwrite(text.data(), 1, text.size(), out_.get()) == text.size();
+    if (std::fflush(out_.get()) == 0 && written) {
         failing_ = false;
         return true;
     }
     if (!failing_) engine::Log::Error("Event log: cannot write " + path_);
     failing_ = true;
-    out_.close();  // reopened at the next line
-    out_.clear();
+    out_.reset();  // reopened at the next line
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The local event log: one JSON object per line, appended and flushed line by line.
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -17,7 +18,10 @@ public:
 private:
     bool Open();
     std::string path_;
-    std::ofstream out_;
+    struct CloseFile {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, CloseFile> out_;  // C stdio: file streams would pull the locale machinery in
     bool failing_ = false;
 };
 

@@ -57,6 +57,7 @@ public:
     void DisplayBanner() override;
     void HideBanner() override;
     void OnApplicationPause(bool isPaused) override { state_.paused = isPaused; }
+    bool IsShowingAdvert() override { return state_.interstitialShowing || state_.rewardedPlaying; }
     void ValidateIntegration() override;
 
     // Advances loads and countdowns by realSeconds (not while paused), then delivers the

@@ -1,12 +1,17 @@
 // The save store's storage operations in the browser: each value is one localStorage
 // entry "<type>:<record in hex>" (the record as SaveBlob writes it, checksum included).
-#ifdef __EMSCRIPTEN__
 #include "engine/core/Log.h"
 #include "engine/storage/SaveStore.h"
 
 namespace engine {
 namespace {
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+// Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) about "\"" + text.
+std::string Quoted(std::string_view key) {
+    std::string text;
+    text.reserve(key.size() + 2);
+    text.append(1, '"').append(key).append(1, '"');
+    return text;
+}
 }  // namespace
 
 bool SaveStore::Exists(std::string_view key) { return db_.Get(key).has_value(); }
@@ -38,4 +43,3 @@ void SaveStore::SetValueAside(std::string_view key, std::string_view reason) {
 bool SaveStore::DeleteAll() { return db_.RemoveAll(); }
 
 }  // namespace engine
-#endif

@@ -1,6 +1,7 @@
 // The font atlas: every text the scenes show is drawn with the font's own glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -51,6 +52,34 @@ TEST(FontTest, SymbolsOutsideAsciiAreFoundWhateverTheirOrderInTheSymbolList) {
     // A code point the atlas does not carry draws the fallback glyph.
     EXPECT_FALSE(f.Has(0x4E00));
     EXPECT_EQ(&f.glyph(0x4E00), &f.glyph(FontAtlas::kFallback));
+}
+
+// Start-up pays only for the glyphs in use: a glyph's distance field is drawn into the
+// atlas the first time it is asked for, once, and the atlas says so once.
+TEST(FontTest, AGlyphIsDrawnIntoTheAtlasOnFirstUseOnly) {
+    FontAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(atlas.Load(LAMPLIGHT_FONT_FILE, &error)) << error;
+    EXPECT_FALSE(atlas.TakeChanged());
+    auto inked = [&](const engine::gl::Glyph& g) {
+        int x0 = int(g.u0 * float(atlas.width)), x1 = int(g.u1 * float(atlas.width));
+        int y0 = int(g.v0 * float(atlas.height)), y1 = int(g.v1 * float(atlas.height));
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += atlas.pixels[size_t(y * atlas.width + x)] > 128;  // inside the outline
+        return n;
+    };
+    EXPECT_EQ(std::count(atlas.pixels.begin(), atlas.pixels.end(), uint8_t(0)), long(atlas.pixels.size()));
+    const engine::gl::Glyph& a = atlas.glyph('A');
+    EXPECT_TRUE(a.drawn);
+    EXPECT_GT(inked(a), 100);
+    EXPECT_TRUE(atlas.TakeChanged());
+    EXPECT_FALSE(atlas.TakeChanged());
+    atlas.glyph('A');
+    EXPECT_FALSE(atlas.TakeChanged()) << "a glyph already drawn is not drawn again";
+    // A space has nothing to draw.
+    EXPECT_FALSE(atlas.glyph(' ').present);
+    EXPECT_FALSE(atlas.TakeChanged());
 }
 
 TEST(FontTest, EveryTextInEverySceneDrawsWithoutTheFallbackGlyph) {

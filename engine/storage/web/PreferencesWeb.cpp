@@ -1,6 +1,5 @@
 // The preferences' storage operations in the browser: each value is one localStorage
 // entry holding the integer in decimal.
-#ifdef __EMSCRIPTEN__
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -44,4 +43,3 @@ bool Preferences::HasKey(std::string_view key) { return db_.Get(key).has_value()
 bool Preferences::DeleteAll() { return db_.RemoveAll(); }
 
 }  // namespace engine
-#endif

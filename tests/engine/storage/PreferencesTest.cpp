@@ -2,11 +2,11 @@
 // save store in both directions (the P key and the Delete key).
 #include <limits>
 
+#include "StorageFixture.h"
 #include "engine/platform/Resources.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "level/PlayerData.h"
-#include "storage/StorageFixture.h"
 
 namespace storage_test {
 namespace {

@@ -2,6 +2,9 @@
 // and the image pass's targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -121,6 +124,34 @@ TEST_F(GlowTest, ImagePassTargetsAreAQuarterOfTheFrameRoundedDown) {
     size_t pool = dummy.backend.poolSize();
     world.Frame(kDt);
     EXPECT_EQ(dummy.backend.poolSize(), pool) << "a steady frame reuses its targets";
+}
+
+TEST_F(GlowTest, OnAScreenWithDepthTheSceneIsDrawnThereAndTheImagePassWorksInPlace) {
+    dummy.backend.screenHasDepth = true;
+    world.Frame(kDt);
+    auto ops = LastFrame();
+    auto scene = std::find_if(ops.begin(), ops.end(), [](const Op& op) { return op.kind == Op::Scene; });
+    ASSERT_NE(scene, ops.end());
+    auto target = std::find_if(std::make_reverse_iterator(scene), ops.rend(),
+                               [](const Op& op) { return op.kind == Op::SetTarget; });
+    ASSERT_NE(target, ops.rend());
+    ASSERT_NE(target->dst, nullptr);
+    EXPECT_TRUE(target->dst->isScreen) << "the scene goes straight onto the screen";
+    std::vector<Op> blits;
+    for (auto& op : ops)
+        if (op.kind == Op::Blit) blits.push_back(op);
+    ASSERT_EQ(blits.size(), 4u);
+    EXPECT_EQ(blits[0].src, target->dst) << "pass 2 is given the screen as the frame";
+    EXPECT_EQ(blits[0].src->width, 102);
+    EXPECT_EQ(blits[0].src->height, 61);
+    EXPECT_EQ(blits[3].dst, nullptr);
+    for (auto& rt : dummy.backend.pool())
+        EXPECT_FALSE(rt->width == 102 && rt->depth == 16) << "no off-screen copy of the frame";
+    // A lower render scale still needs its own smaller target.
+    dummy.settings.renderScale = 0.5f;
+    world.Frame(kDt);
+    for (auto& op : LastFrame())
+        if (op.kind == Op::SetTarget && op.dst && op.dst->isScreen) ADD_FAILURE() << "scaled scene drawn on the screen";
 }
 
 TEST_F(GlowTest, OnlyGlowObjectsAreDrawnIntoTheMapWithTheirColourAtBuildTime) {

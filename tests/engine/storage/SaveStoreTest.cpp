@@ -2,11 +2,11 @@
 // bools, replacing values, DeleteAll, reopening, registration, the default instance.
 #include <variant>
 
+#include "StorageFixture.h"
 #include "engine/platform/Resources.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "level/PlayerData.h"
-#include "storage/StorageFixture.h"
 
 namespace storage_test {
 namespace {

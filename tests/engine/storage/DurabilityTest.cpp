@@ -5,14 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <random>
 
+#include "StorageFixture.h"
 #include "engine/storage/SaveStore.h"
 #include "level/PlayerData.h"
-#include "storage/StorageFixture.h"
 
 namespace storage_test {
 namespace {
@@ -83,8 +84,8 @@ TEST_F(DurabilityTest, KilledSaverLeavesTheLastCommittedOrTheInFlightSave) {
             reported = NextReport(fds[0]);
             if (!reported) break;
         }
-        volatile int spin = spinSteps(rng);  // a few busy steps, kept by the compiler
-        while (spin > 0) spin = spin - 1;
+        // The fence keeps the compiler from dropping the spin.
+        for (int step = spinSteps(rng); step > 0; --step) std::atomic_signal_fence(std::memory_order_seq_cst);
         kill(child, SIGKILL);  // may find it already gone; its status below tells
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

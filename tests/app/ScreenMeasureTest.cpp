@@ -187,7 +187,7 @@ public:
         fs::copy_file(fs::path(LAMPLIGHT_RESOURCE_DIR) / "Levels/Level1.bytes", dir() / "one-level/Level1.bytes");
         ResumeAt(225, dir() / "data-resumed");
         ResumeAt(225, dir() / "data-resumed-sideways");
-        ResumeAt(225, dir() / "data-resumed-skip");  // the skip button comes from level 6 on
+        ResumeAt(7, dir() / "data-rewarded");  // the skip button shows from level 6 on
 
         std::vector<ScreenCase> cases = {
             {"splash", "720x1280", 1.0, "", false, "--scene splash"},
@@ -200,7 +200,8 @@ public:
              ""},
             {"interstitial", "720x1280", 6.5, ("wait 2.5\n" + Repeat("key N\n", 15) + "wait 1\nkey C\n").c_str(), true,
              ""},
-            {"rewarded", "720x1280", 19.5, "wait 18\ntap SkipButton\n", true, "--data-dir-of resumed-skip"},
+            {"rewarded", "720x1280", 19.5, "wait 2\npress 0.5 0.5\nrelease\nwait 15.5\ntap SkipButton\n", true,
+             "--data-dir-of rewarded"},  // a first press takes the title away, as a player's would
             {"more-levels", "720x1280", 6.0, "wait 2.5\nswipe right\nwait 1.5\npress 0.5 0.5\nrelease\n", true,
              "--levels-of one-level"},
             {"sideways", "844x390", 3.0, "", false, ""},

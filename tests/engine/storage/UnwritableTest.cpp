@@ -5,14 +5,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <map>
 
+#include "StorageFixture.h"
 #include "engine/storage/SaveStore.h"
 #include "level/PlayerData.h"
-#include "storage/StorageFixture.h"
 
 namespace storage_test {
 namespace {
@@ -45,6 +46,7 @@ struct Unwritable {
     const char* name;
     std::function<void(const fs::path& folder)> block;  // in the child: makes saving impossible
     std::function<void(const fs::path& folder)> allow;  // makes it possible again
+    bool savesInLog = false;                            // the last save is still in the log, as a killed game leaves it
 };
 
 const Unwritable kUnwritables[] = {
@@ -64,13 +66,19 @@ const Unwritable kUnwritables[] = {
      [](const fs::path&) { SetFileSizeLimit(RLIM_INFINITY); }},
     {"log in the way", [](const fs::path& d) { fs::create_directory(d / "save.db-wal"); },
      [](const fs::path& d) { fs::remove(d / "save.db-wal"); }},
+    {"disk full, saves in the log", [](const fs::path&) { SetFileSizeLimit(1); },
+     [](const fs::path&) { SetFileSizeLimit(RLIM_INFINITY); }, true},
 };
 
 // Every entry of the folder with its bytes (a folder as a marker), to see that nothing moved.
+// The log's index (-shm) is SQLite's scratch file, rebuilt from the log by any opening
+// connection: only its presence counts.
 std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
     std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = entry.is_directory() ? Bytes{'/'} : ReadBytes(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        files[name] = entry.is_directory() || name.ends_with("-shm") ? Bytes{'/'} : ReadBytes(entry.path());
+    }
     return files;
 }
 
@@ -82,6 +90,22 @@ TEST_P(UnwritableTest, IsReadAndLeftAsItWasUntilSavingWorksAgain) {
         lamplight::RegisterSaveTypes(store);
         ASSERT_TRUE(store.Save("PlayerData", PlayerData{false, 12}));
     }
+    int32_t saved = 12;
+    if (GetParam().savesInLog) {
+        // A saver that ends without closing the store: its commit stays in the log.
+        pid_t saver = fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            SaveStore store(folder);
+            lamplight::RegisterSaveTypes(store);
+            _exit(store.Save("PlayerData", PlayerData{false, 13}) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(saver, &status, 0), saver);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_GT(fs::file_size(File("save.db-wal")), 0u);
+        saved = 13;
+    }
     EXPECT_EXIT(
         {
             GetParam().block(folder);
@@ -90,10 +114,10 @@ TEST_P(UnwritableTest, IsReadAndLeftAsItWasUntilSavingWorksAgain) {
             {
                 SaveStore store(folder);
                 lamplight::RegisterSaveTypes(store);
-                EXPECT_EQ(store.Load<PlayerData>("PlayerData"), (PlayerData{false, 12}));
+                EXPECT_EQ(store.Load<PlayerData>("PlayerData"), (PlayerData{false, saved}));
                 EXPECT_TRUE(Logged(LogLevel::Warning, "saving is not possible ("));
-                EXPECT_FALSE(store.Save("PlayerData", PlayerData{false, 13}));
-                EXPECT_EQ(store.Load<PlayerData>("PlayerData"), (PlayerData{false, 12}));
+                EXPECT_FALSE(store.Save("PlayerData", PlayerData{false, 20}));
+                EXPECT_EQ(store.Load<PlayerData>("PlayerData"), (PlayerData{false, saved}));
                 EXPECT_FALSE(Logged(LogLevel::Warning, "is damaged"));
                 EXPECT_EQ(Snapshot(folder), before);
 
@@ -104,6 +128,7 @@ TEST_P(UnwritableTest, IsReadAndLeftAsItWasUntilSavingWorksAgain) {
             lamplight::RegisterSaveTypes(reopened);
             EXPECT_EQ(reopened.Load<PlayerData>("PlayerData"), (PlayerData{true, 14}));
             EXPECT_TRUE(DamagedCopies("save.db").empty());
+            std::fflush(stdout);
             _exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -3,11 +3,11 @@
 #include <functional>
 #include <random>
 
+#include "StorageFixture.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveBlob.h"
 #include "engine/storage/SaveStore.h"
 #include "level/PlayerData.h"
-#include "storage/StorageFixture.h"
 
 namespace storage_test {
 namespace {

@@ -1,0 +1,41 @@
+// What the preferences do on every backend: the file's schema and the game's preferences.
+// The storage operations are in the backend's file.
+#include "engine/storage/Preferences.h"
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Resources.h"
+
+namespace engine {
+namespace {
+constexpr int32_t kPreferencesId = 0x4C4C5046;  // "LLPF"
+
+DatabaseSchema PreferencesSchema() {
+    return {.label = "preferences",
+            .applicationId = kPreferencesId,
+            .version = 1,
+            .createSql =
+                "CREATE TABLE IF NOT EXISTS preferences("
+                "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID"};
+}
+
+std::unique_ptr<Preferences>& DefaultSlot() {
+    static std::unique_ptr<Preferences> prefs;
+    return prefs;
+}
+}  // namespace
+
+Preferences::Preferences(const std::string& folder) : db_(folder + "/" + kFileName, PreferencesSchema()) {}
+
+Preferences& Preferences::Default() {
+    auto& prefs = DefaultSlot();
+    if (!prefs) prefs = std::make_unique<Preferences>(Paths::DataFolder());
+    return *prefs;
+}
+
+void Preferences::ResetDefault() { DefaultSlot().reset(); }
+
+}  // namespace engine

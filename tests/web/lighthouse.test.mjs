@@ -1,0 +1,85 @@
+// Audits the page as a phone would see it: Lighthouse 11, mobile form factor with its default
+// simulated throttling, against web/serve.py. Accessibility, best practices, SEO and the
+// installable-app checks do not depend on timing and must be perfect; the performance score
+// and its metrics depend on the machine, so they are printed as a report, never asserted.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import lighthouse from "lighthouse";
+import { chromiumPath, startServer } from "./browser.mjs";
+
+let server, chrome, profile, result;
+
+// Debian's Chromium, headless, WebGL 2 on SwiftShader; resolves to its DevTools port.
+function launchChromium() {
+  profile = mkdtempSync(path.join(os.tmpdir(), "lamplight-lh-"));
+  const args = ["--headless=new", "--remote-debugging-port=0", `--user-data-dir=${profile}`, "--use-gl=swiftshader",
+    "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--no-first-run", "--no-default-browser-check",
+    "--disable-quic", "--mute-audio", "about:blank"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  chrome = spawn(chromiumPath(), args, { stdio: ["ignore", "ignore", "pipe"] });
+  return new Promise((resolve, reject) => {
+    let seen = "";
+    chrome.on("exit", (code) => reject(new Error(`chromium stopped (${code}): ${seen.slice(-400)}`)));
+    chrome.stderr.on("data", (chunk) => {
+      seen += chunk;
+      const m = /DevTools listening on ws:\/\/[^:]+:(\d+)\//.exec(seen);
+      if (m) resolve(Number(m[1]));
+    });
+  });
+}
+
+before(async () => {
+  server = await startServer();
+  const port = await launchChromium();
+  const run = await lighthouse(server.url, { port, output: "json", logLevel: "error" }, {
+    extends: "lighthouse:default",
+    settings: { formFactor: "mobile", onlyCategories: ["performance", "accessibility", "best-practices", "seo", "pwa"] },
+  });
+  result = run.lhr;
+  if (process.env.LAMPLIGHT_LIGHTHOUSE_JSON) writeFileSync(process.env.LAMPLIGHT_LIGHTHOUSE_JSON, run.report);
+  printReport(result);
+});
+
+after(() => {
+  chrome?.kill();
+  server?.stop();
+  if (profile) rmSync(profile, { recursive: true, force: true });
+});
+
+function printReport(lhr) {
+  const a = lhr.audits;
+  const ms = (id) => `${Math.round(a[id].numericValue)} ms`;
+  const lines = [
+    `lighthouse ${lhr.lighthouseVersion}, ${lhr.configSettings.formFactor}, simulated throttling:`,
+    `  performance ${lhr.categories.performance.score}`,
+    `  largest contentful paint ${ms("largest-contentful-paint")}, first contentful paint ${ms("first-contentful-paint")}`,
+    `  total blocking time ${ms("total-blocking-time")}, time to interactive ${ms("interactive")}, speed index ${ms("speed-index")}`,
+    `  over the wire ${Math.round(a["total-byte-weight"].numericValue / 1024)} KiB (goal: 400 KB):`,
+  ];
+  for (const item of a["total-byte-weight"].details.items)
+    lines.push(`    ${(item.totalBytes / 1024).toFixed(1).padStart(7)} KiB  ${item.url.replace(server.url, "/")}`);
+  lines.push(`  main-thread work ${ms("mainthread-work-breakdown")}:`);
+  for (const item of a["mainthread-work-breakdown"].details.items)
+    lines.push(`    ${item.groupLabel.padEnd(28)} ${Math.round(item.duration)} ms`);
+  for (const id of ["accessibility", "best-practices", "seo", "pwa"]) lines.push(`  ${id} ${lhr.categories[id].score}`);
+  console.log(lines.join("\n"));
+}
+
+// The audits of a category that did not pass, with their titles, for the failure message.
+function failing(id) {
+  return result.categories[id].auditRefs
+    .map((ref) => result.audits[ref.id])
+    .filter((audit) => audit.score !== null && audit.score < 1 && audit.scoreDisplayMode !== "informative")
+    .map((audit) => `${audit.id}: ${audit.title}`);
+}
+
+for (const id of ["accessibility", "best-practices", "seo", "pwa"]) {
+  test(`lighthouse ${id} is perfect`, () => {
+    assert.equal(result.categories[id].score, 1, failing(id).join("\n"));
+  });
+}
