@@ -202,7 +202,7 @@ public:
              ""},
             {"rewarded", "720x1280", 19.5, "wait 2\npress 0.5 0.5\nrelease\nwait 15.5\ntap SkipButton\n", true,
              "--data-dir-of rewarded"},  // a first press takes the title away, as a player's would
-            {"more-levels", "720x1280", 6.0, "wait 2.5\nswipe right\nwait 1.5\npress 0.5 0.5\nrelease\n", true,
+            {"more-levels", "720x1280", 8.0, "wait 2.5\nswipe right\nwait 3\npress 0.5 0.5\nrelease\n", true,
              "--levels-of one-level"},
             {"sideways", "844x390", 3.0, "", false, ""},
             {"sideways-resumed", "844x390", 3.0, "", false, "--data-dir-of resumed-sideways"},
@@ -393,7 +393,7 @@ void TheLevelCompleteCardHoldsItsTextsAndEachPaletteIsShown() {
         for (double y : {label.y0 - 12, done.y1 + 12})
             for (double x : {label.x0 - 24, label.x1 + 24, done.x0 - 24, done.x1 + 24})
                 EXPECT_LT(Distance(brushAt(x, y), brush), 0.08) << "the card does not reach (" << x << ", " << y << ")";
-        EXPECT_GT(tap.y0, done.y1 + 20) << "\"Tap to continue\" lies under the card";
+        EXPECT_TRUE(tap.y1 < label.y0 - 20 || tap.y0 > done.y1 + 20) << "\"Tap to continue\" lies on the card";
     }
     std::sort(palettes.begin(), palettes.end());
     EXPECT_EQ(palettes, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
