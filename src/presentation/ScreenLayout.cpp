@@ -76,6 +76,11 @@ void ScreenLayout::LateUpdate() {
         if (auto anim = title->gameObject().GetComponent<engine::Animator>()) anim->SetBool("State", titleShows);
         if (titleShows) (sideways ? free.x0 : free.y1) += sideways ? titleW + gapPx : -(titleH + gapPx);
     }
+    // Sideways, the hint goes under the title when the column is tall enough, else beside it.
+    const float stack = titleH + hintH + gapPx;
+    const bool hintBeside = sideways && hintShows && stack > bars.height();
+    const float hintW = hint ? hintWidth * scale : 0;
+    if (hintBeside) free.x0 += hintW + gapPx;
     free = {free.x0 + gapPx, free.y0 + gapPx, free.x1 - gapPx, free.y1 - gapPx};
     if (free.x1 - free.x0 < W * 0.2f || free.y1 - free.y0 < H * 0.2f) free = {0, 0, W, H};  // no room: the screen
     free_ = free;
@@ -91,15 +96,17 @@ void ScreenLayout::LateUpdate() {
             float x = canvas.center().x, bottom;
             if (sideways) {
                 x = std::max(bars.x0 + gapPx + titleW * 0.5f,
-                             std::min(board->x0 - gapPx - titleW * 0.5f, canvas.center().x));
+                             std::min(board->x0 - gapPx - (hintBeside ? hintW + gapPx : 0) - titleW * 0.5f,
+                                      canvas.center().x));
                 // The title and, under it, the swipe hint share the column, centred in it.
-                const float stack = titleH + (hintShows ? hintH + gapPx : 0);
-                bottom = std::min(std::max(bars.y0, (bars.y0 + bars.y1) * 0.5f - stack * 0.5f) + stack - titleH,
+                const float column = hintShows && !hintBeside ? stack : titleH;
+                bottom = std::min(std::max(bars.y0, (bars.y0 + bars.y1) * 0.5f - column * 0.5f) + column - titleH,
                                   bars.y1 - titleH);
                 if (hintShows) {
+                    float hx = hintBeside ? x + titleW * 0.5f + gapPx + hintW * 0.5f : x;
+                    float hy = hintBeside ? bottom + titleH * 0.5f : bottom - gapPx - hint->sizeDelta.y * scale * 0.5f;
                     hint->anchorMin = hint->anchorMax = {0.5f, 0};
-                    hint->anchoredPosition = {(x - canvas.center().x) / scale,
-                                              (bottom - gapPx - hint->sizeDelta.y * scale * 0.5f - canvas.y0) / scale};
+                    hint->anchoredPosition = {(hx - canvas.center().x) / scale, (hy - canvas.y0) / scale};
                 }
             } else {
                 bottom = std::min(board->y1 + gapPx, bars.y1 - gapPx - titleH);
@@ -119,6 +126,7 @@ void ScreenLayout::Reflect(engine::TypeBuilder<ScreenLayout>& t) {
         .field("title", &ScreenLayout::title)
         .field("hint", &ScreenLayout::hint)
         .field("hintLabelDrop", &ScreenLayout::hintLabelDrop)
+        .field("hintWidth", &ScreenLayout::hintWidth)
         .field("gap", &ScreenLayout::gap);
 }
 

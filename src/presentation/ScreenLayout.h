@@ -24,7 +24,8 @@ public:
     // hangs below its rectangle: under the board upright, under the title sideways.
     engine::Ref<engine::UIRect> hint;
     float hintLabelDrop = 66;
-    float gap = 24;  // canvas units kept clear between the board and the bars
+    float hintWidth = 160;  // canvas units the hint and its label take across
+    float gap = 24;         // canvas units kept clear between the board and the bars
 
     void LateUpdate() override;
     // The board's rectangle on screen (pixels, origin bottom left) as the camera now shows it,

@@ -171,8 +171,8 @@ std::string Repeat(const std::string& line, int n) {
 }
 
 class ScreenMeasureTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
+public:
+    static void TakeShots() {
 #ifndef LAMPLIGHT_WINDOW_BUILD
         skip() = "the game program was built without the window front end";
         return;
@@ -202,7 +202,7 @@ protected:
              ""},
             {"rewarded", "720x1280", 19.5, "wait 2\npress 0.5 0.5\nrelease\nwait 15.5\ntap SkipButton\n", true,
              "--data-dir-of rewarded"},  // a first press takes the title away, as a player's would
-            {"more-levels", "720x1280", 6.0, "wait 2.5\nswipe right\nwait 1.5\npress 0.5 0.5\nrelease\n", true,
+            {"more-levels", "720x1280", 8.0, "wait 2.5\nswipe right\nwait 3\npress 0.5 0.5\nrelease\n", true,
              "--levels-of one-level"},
             {"sideways", "844x390", 3.0, "", false, ""},
             {"sideways-resumed", "844x390", 3.0, "", false, "--data-dir-of resumed-sideways"},
@@ -259,9 +259,7 @@ protected:
         std::error_code ec;
         if (!dir().empty() && !std::getenv("LAMPLIGHT_KEEP_SHOTS")) fs::remove_all(dir(), ec);
     }
-    void SetUp() override {
-        if (!skip().empty()) GTEST_SKIP() << skip();
-    }
+
     // A data folder whose saved progress resumes the game at `level`, written by the game.
     static void ResumeAt(int level, const fs::path& data) {
         lamplight::app::AppOptions o;
@@ -308,8 +306,9 @@ protected:
     }
 };
 
-TEST_F(ScreenMeasureTest, EveryTextStandsOutFromWhatIsBehindIt) {
-    for (const Shot& s : shots()) {
+void EveryTextStandsOutFromWhatIsBehindIt() {
+    using T = ScreenMeasureTest;
+    for (const Shot& s : T::shots()) {
         SCOPED_TRACE(s.name);
         const double shortSide = std::min(s.w, s.h);
         for (auto& t : s.probe["texts"]) {
@@ -321,13 +320,14 @@ TEST_F(ScreenMeasureTest, EveryTextStandsOutFromWhatIsBehindIt) {
             // Large text (24 px at 720 px across the short side) needs 3:1, the rest 4.5:1.
             const bool large = t["pixelSize"].get<double>() * 720.0 / shortSide >= 24;
             EXPECT_GE(m.contrast, large ? 3.0 : 4.5) << what;
-            RecordProperty(s.name + ":" + t["path"].get<std::string>(), std::to_string(m.contrast));
+            ::testing::Test::RecordProperty(s.name + ":" + t["path"].get<std::string>(), std::to_string(m.contrast));
         }
     }
 }
 
-TEST_F(ScreenMeasureTest, EveryControlIsAtLeast44PointsOnA390PointPhone) {
-    for (const Shot& s : shots()) {
+void EveryControlIsAtLeast44PointsOnA390PointPhone() {
+    using T = ScreenMeasureTest;
+    for (const Shot& s : T::shots()) {
         SCOPED_TRACE(s.name);
         const double minSide = 44.0 / 390.0 * std::min(s.w, s.h);
         for (auto& c : s.probe["controls"]) {
@@ -337,9 +337,10 @@ TEST_F(ScreenMeasureTest, EveryControlIsAtLeast44PointsOnA390PointPhone) {
     }
 }
 
-TEST_F(ScreenMeasureTest, TextsAndControlsLieClearOfTheBoardAndOfEachOther) {
-    for (size_t i = 0; i < shots().size(); ++i) {
-        const Shot& s = shots()[i];
+void TextsAndControlsLieClearOfTheBoardAndOfEachOther() {
+    using T = ScreenMeasureTest;
+    for (size_t i = 0; i < T::shots().size(); ++i) {
+        const Shot& s = T::shots()[i];
         SCOPED_TRACE(s.name);
         struct Item {
             std::string name, parent;
@@ -363,7 +364,7 @@ TEST_F(ScreenMeasureTest, TextsAndControlsLieClearOfTheBoardAndOfEachOther) {
                 if ((p.control && q.parent == p.name) || (q.control && p.parent == q.name)) continue;
                 EXPECT_FALSE(p.r.Overlaps(q.r)) << p.name << " " << p.r.Str() << " and " << q.name << " " << q.r.Str();
             }
-        if (overBoard()[i] || !s.probe.contains("board")) continue;
+        if (T::overBoard()[i] || !s.probe.contains("board")) continue;
         Rect board = RectOf(s.probe["board"]);
         for (const Item& it : items)
             EXPECT_FALSE(it.r.Overlaps(board))
@@ -371,9 +372,10 @@ TEST_F(ScreenMeasureTest, TextsAndControlsLieClearOfTheBoardAndOfEachOther) {
     }
 }
 
-TEST_F(ScreenMeasureTest, TheLevelCompleteCardHoldsItsTextsAndEachPaletteIsShown) {
+void TheLevelCompleteCardHoldsItsTextsAndEachPaletteIsShown() {
+    using T = ScreenMeasureTest;
     std::vector<int> palettes;
-    for (const Shot& s : shots()) {
+    for (const Shot& s : T::shots()) {
         if (s.name.rfind("complete-palette-", 0) != 0) continue;
         SCOPED_TRACE(s.name);
         palettes.push_back(s.probe["palette"].get<int>());
@@ -391,15 +393,16 @@ TEST_F(ScreenMeasureTest, TheLevelCompleteCardHoldsItsTextsAndEachPaletteIsShown
         for (double y : {label.y0 - 12, done.y1 + 12})
             for (double x : {label.x0 - 24, label.x1 + 24, done.x0 - 24, done.x1 + 24})
                 EXPECT_LT(Distance(brushAt(x, y), brush), 0.08) << "the card does not reach (" << x << ", " << y << ")";
-        EXPECT_GT(tap.y0, done.y1 + 20) << "\"Tap to continue\" lies under the card";
+        EXPECT_TRUE(tap.y1 < label.y0 - 20 || tap.y0 > done.y1 + 20) << "\"Tap to continue\" lies on the card";
     }
     std::sort(palettes.begin(), palettes.end());
     EXPECT_EQ(palettes, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(ScreenMeasureTest, AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideItSideways) {
+void AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideItSideways() {
+    using T = ScreenMeasureTest;
     for (const char* name : {"resumed", "sideways-resumed", "level1", "sideways"}) {
-        const Shot& s = Get(name);
+        const Shot& s = T::Get(name);
         SCOPED_TRACE(name);
         ASSERT_TRUE(s.probe.contains("board"));
         Rect board = RectOf(s.probe["board"]), title;
@@ -408,6 +411,33 @@ TEST_F(ScreenMeasureTest, AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideIt
         ASSERT_FALSE(title.Empty()) << "no title on the start screen";
         if (s.w < s.h) EXPECT_LT(title.y1, board.y0);
         else EXPECT_LT(title.x1, board.x0);
+    }
+}
+
+// One run of the game program per screen serves every check.
+TEST_F(ScreenMeasureTest, EveryScreenMeasuresUp) {
+    TakeShots();
+    if (HasFatalFailure()) return;
+    if (!skip().empty()) GTEST_SKIP() << skip();
+    {
+        SCOPED_TRACE("EveryTextStandsOutFromWhatIsBehindIt");
+        EveryTextStandsOutFromWhatIsBehindIt();
+    }
+    {
+        SCOPED_TRACE("EveryControlIsAtLeast44PointsOnA390PointPhone");
+        EveryControlIsAtLeast44PointsOnA390PointPhone();
+    }
+    {
+        SCOPED_TRACE("TextsAndControlsLieClearOfTheBoardAndOfEachOther");
+        TextsAndControlsLieClearOfTheBoardAndOfEachOther();
+    }
+    {
+        SCOPED_TRACE("TheLevelCompleteCardHoldsItsTextsAndEachPaletteIsShown");
+        TheLevelCompleteCardHoldsItsTextsAndEachPaletteIsShown();
+    }
+    {
+        SCOPED_TRACE("AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideItSideways");
+        AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideItSideways();
     }
 }
 

@@ -132,6 +132,16 @@ TEST_F(ScreensTest, TheBoardIsFramedClearOfTheBarsAndTheTitleOnEveryScreen) {
             EXPECT_FALSE(Overlap(title, *board)) << "title " << Str(title) << " board " << Str(*board);
             EXPECT_FALSE(Overlap(title, Box("Percent"))) << Str(title);
             EXPECT_TRUE(Inside(*board, screen, 2));
+            // The swipe hint (level 1) and its label keep clear of the board, the title and the banner.
+            if (world().FindObject("FingerHint")->activeInHierarchy()) {
+                for (const char* part : {"FingerHint", "Hint"}) {
+                    engine::UIBox h = Box(part);
+                    EXPECT_TRUE(Inside(h, safe)) << part << " " << Str(h);
+                    EXPECT_FALSE(Overlap(h, *board)) << part << " " << Str(h) << " board " << Str(*board);
+                    EXPECT_FALSE(Overlap(h, Box("Banner"))) << part << " " << Str(h);
+                    EXPECT_FALSE(Overlap(h, Box("Title"))) << part << " " << Str(h);
+                }
+            }
 
             // The first press: the title fades and the board gets its room.
             const float freeBefore = Layout().freeRect().height() * Layout().freeRect().width();

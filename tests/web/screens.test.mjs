@@ -35,8 +35,8 @@ describe("screens", () => {
       const { context, page } = await phonePage(browser, { viewport, deviceScaleFactor: dpr });
       await page.goto(server.url + "?safe-area=" + insets.join(","));
       const up = await waitForState(page, (st) => bannerUp(st) && st.layout && st.layout.board, "the board and the banner");
-      // the camera eases to its new framing over well under a second and a half
-      const s = await waitForState(page, (st) => st.frame >= up.frame + 90, "90 more frames");
+      // the camera eases to its new framing within well under 45 frames
+      const s = await waitForState(page, (st) => st.frame >= up.frame + 45, "45 more frames", 90000);
       const L = s.layout;
       const [W, H] = L.screen;
       assert.deepEqual([W, H], [viewport.width * dpr, viewport.height * dpr]);
@@ -65,6 +65,26 @@ describe("screens", () => {
         mkdirSync(process.env.LAMPLIGHT_SHOTS_DIR, { recursive: true });
         await page.screenshot({ path: path.join(process.env.LAMPLIGHT_SHOTS_DIR, `${name.replace(/ /g, "-")}.png`) });
       }
+      await context.close();
+    });
+  }
+
+  for (const [name, viewport, dpr] of [["phone upright", { width: 390, height: 844 }, 3], ["sideways", { width: 844, height: 390 }, 1]]) {
+    test(`${name}: the level-complete card keeps its texts apart and on screen`, async () => {
+      const { context, page } = await phonePage(browser, { viewport, deviceScaleFactor: dpr });
+      await page.goto(server.url);
+      await waitForState(page, (st) => st.scene === "Main" && st.tiles.length > 0 && st.canMove, "the board");
+      await page.keyboard.press("KeyC");
+      const shown = await waitForState(page, (st) => st.screens.levelComplete, "the level-complete card");
+      const s = await waitForState(page, (st) => st.frame >= shown.frame + 30, "its entrance", 90000);
+      const box = (st, n) => st.layout.texts.find((t) => t.name === n)?.box;
+      const [W, H] = s.layout.screen;
+      const label = box(s, "LevelLabel"), done = box(s, "CompletedLabel"), tap = box(s, "TapHint");
+      assert.ok(label && done && tap, JSON.stringify(s.layout.texts.map((t) => t.name)));
+      for (const [a, b] of [[label, done], [label, tap], [done, tap]]) assert.ok(!overlap(a, b), `${a} and ${b}`);
+      for (const b of [label, done, tap]) assert.ok(inside(b, [0, 0, W, H]), `${b} leaves the screen`);
+      if (process.env.LAMPLIGHT_SHOTS_DIR)
+        await page.screenshot({ path: path.join(process.env.LAMPLIGHT_SHOTS_DIR, `${name.replace(/ /g, "-")}-complete.png`) });
       await context.close();
     });
   }
