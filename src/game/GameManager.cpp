@@ -16,6 +16,7 @@
 #include "game/PlayManager.h"
 #include "level/LoadSaveManager.h"
 #include "player/PlayerController.h"
+#include "presentation/DecorAnchor.h"
 #include "presentation/GroupCameraController.h"
 #include "presentation/SoundBoard.h"
 #include "rules/BoardRules.h"
@@ -449,6 +450,7 @@ void GameManager::RandomizeColors(const ColorPalette& col) {
     }
     if (levelCompleteStaticText && levelCompleteStaticText->fontMaterial)
         levelCompleteStaticText->fontMaterial->SetColor("_GlowColor", col.completedGlowCol);
+    for (auto& d : world().FindObjectsOfType<DecorAnchor>()) d->Tint(col.mainColor, col.colorBall);
 }
 
 bool GameManager::UsePalette(int index) {

@@ -16,6 +16,8 @@ public:
     void Update() override;
     // Takes the current pose as the rest pose and draws a new phase.
     void Init();
+    // The bobbing amplitude per world axis (world units).
+    engine::Vec3 positionLimit() const { return positionLimits; }
 
     static void Reflect(engine::TypeBuilder<Floater>& t);
 

@@ -3,6 +3,7 @@
 #include "engine/core/Registry.h"
 #include "game/SplashSceneLoader.h"
 #include "presentation/CameraController.h"
+#include "presentation/DecorAnchor.h"
 #include "presentation/Floater.h"
 #include "presentation/GroupCameraController.h"
 #include "presentation/LevelCountText.h"
@@ -19,6 +20,7 @@ void RegisterPresentationTypes() {
     auto& r = engine::Registry::Get();
     r.Register<GroupCameraController>("GroupCameraController");
     r.Register<CameraController>("CameraController");
+    r.Register<DecorAnchor>("DecorAnchor");
     r.Register<Floater>("Floater");
     r.Register<LevelCountText>("LevelCountText");
     r.Register<ScreenLayout>("ScreenLayout");

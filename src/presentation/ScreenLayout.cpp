@@ -20,10 +20,13 @@ bool HiddenByMotion(const engine::GameObject& go) {
 }
 }  // namespace
 
-std::optional<UIBox> ScreenLayout::BoardOnScreen() const {
+engine::Camera* ScreenLayout::ViewCamera() const {
     engine::World& w = const_cast<engine::World&>(world());
-    engine::Camera* cam =
-        virtualCamera && Present(virtualCamera->camera) ? virtualCamera->camera.get() : w.mainCamera();
+    return virtualCamera && Present(virtualCamera->camera) ? virtualCamera->camera.get() : w.mainCamera();
+}
+
+std::optional<UIBox> ScreenLayout::BoardOnScreen() const {
+    engine::Camera* cam = ViewCamera();
     if (!Present(cam) || !virtualCamera || !Present(virtualCamera->follow)) return std::nullopt;
     auto box = virtualCamera->follow->BoundingBox();
     if (!box) return std::nullopt;
@@ -69,6 +72,7 @@ void ScreenLayout::LateUpdate() {
         if (auto b = engine::LayoutBoxOf(w, hint->gameObject())) free.y0 = std::max(free.y0, b->y1);
     }
     const UIBox bars = free;
+    bars_ = bars;
     const bool titleShows = startScreen && startScreen->activeInHierarchy();
     // Upright, the title takes a band above the board; sideways, a column to its left.
     const float titleW = title ? title->sizeDelta.x * scale : 0, titleH = title ? title->sizeDelta.y * scale : 0;
@@ -95,9 +99,9 @@ void ScreenLayout::LateUpdate() {
             const UIBox canvas = *canvasBox;  // a plain copy: GCC 12 misreads the optional as unset
             float x = canvas.center().x, bottom;
             if (sideways) {
-                x = std::max(bars.x0 + gapPx + titleW * 0.5f,
-                             std::min(board->x0 - gapPx - (hintBeside ? hintW + gapPx : 0) - titleW * 0.5f,
-                                      canvas.center().x));
+                x = std::max(
+                    bars.x0 + gapPx + titleW * 0.5f,
+                    std::min(board->x0 - gapPx - (hintBeside ? hintW + gapPx : 0) - titleW * 0.5f, canvas.center().x));
                 // The title and, under it, the swipe hint share the column, centred in it.
                 const float column = hintShows && !hintBeside ? stack : titleH;
                 bottom = std::min(std::max(bars.y0, (bars.y0 + bars.y1) * 0.5f - column * 0.5f) + column - titleH,

@@ -8,6 +8,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
+#include "engine/render/Camera.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/UILayout.h"
 
@@ -33,11 +34,17 @@ public:
     std::optional<engine::UIBox> BoardOnScreen() const;
     // The rectangle the bars leave free (pixels), title room included while it shows.
     engine::UIBox freeRect() const { return free_; }
+    // The rectangle the top and bottom bars leave inside the safe area (pixels), before
+    // the title's room and the gaps.
+    engine::UIBox barsRect() const { return bars_; }
+    // The camera the board is shown through.
+    engine::Camera* ViewCamera() const;
 
     static void Reflect(engine::TypeBuilder<ScreenLayout>& t);
 
 private:
     engine::UIBox free_;
+    engine::UIBox bars_;
     std::optional<engine::Vec2> hintHome_;  // the hint's place from the scene (upright)
 };
 

@@ -5,7 +5,10 @@
 #include <filesystem>
 
 #include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/UILayout.h"
+#include "presentation/DecorAnchor.h"
 #include "presentation/ScreenLayout.h"
 #include "services/local/HouseAds.h"
 
@@ -152,6 +155,66 @@ TEST_F(ScreensTest, TheBoardIsFramedClearOfTheBarsAndTheTitleOnEveryScreen) {
             EXPECT_GT(Layout().freeRect().height() * Layout().freeRect().width(), freeBefore);
             board = Layout().BoardOnScreen();
             EXPECT_TRUE(Inside(*board, Layout().freeRect(), 2)) << Str(*board) << " in " << Str(Layout().freeRect());
+        }
+}
+
+// The screen rectangle a decor piece covers: its unit mesh box as the camera shows it.
+engine::UIBox DecorOnScreen(engine::World& w, const engine::GameObject& go) {
+    engine::UIBox r{1e30f, 1e30f, -1e30f, -1e30f};
+    const engine::Vec3 s = go.lossyScale();
+    for (int i = 0; i < 8; ++i) {
+        engine::Vec3 local{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f};
+        engine::Vec3 p = go.position() + go.rotation() * engine::Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
+        engine::Vec3 px = w.mainCamera()->WorldToScreenPoint(p);
+        r = {std::min(r.x0, px.x), std::min(r.y0, px.y), std::max(r.x1, px.x), std::max(r.y1, px.y)};
+    }
+    return r;
+}
+
+TEST_F(ScreensTest, DecorSitsBesideTheBoardClearOfTheInterfaceOnEveryScreen) {
+    for (const Screen& s : kScreens)
+        for (int level : {1, 40, 225}) {
+            SCOPED_TRACE(std::string(s.name) + ", level " + std::to_string(level));
+            Boot(true);
+            UseScreen(s);
+            gm().LoadLevel(level);
+            Seconds(3);  // the banner is up and the camera has settled
+            const engine::UIBox screen{0, 0, float(s.width), float(s.height)};
+            // Before and after the first press (the title fades, the board grows), and while
+            // the pieces bob.
+            for (int phase = 0; phase < 3; ++phase) {
+                SCOPED_TRACE(phase == 0 ? "start screen" : phase == 1 ? "playing" : "later");
+                if (phase == 1) {
+                    Press();
+                    Seconds(1);
+                }
+                if (phase == 2) Seconds(0.8);
+                auto board = Layout().BoardOnScreen();
+                ASSERT_TRUE(board);
+                std::vector<std::pair<std::string, engine::UIBox>> interface;
+                for (const char* name : {"LevelText", "ProgressBar", "Percent", "SettingsButton", "NoAdsButton",
+                                         "Banner", "StartTitle", "FingerHint", "Hint"})
+                    if (world().FindObject(name)->activeInHierarchy()) interface.emplace_back(name, Box(name));
+                int shown = 0;
+                std::vector<engine::UIBox> pieces;
+                for (auto& d : world().FindObjectsOfType<DecorAnchor>()) {
+                    auto mr = d->gameObject().GetComponent<engine::MeshRenderer>();
+                    if (!mr || !mr->enabled()) continue;
+                    ++shown;
+                    const std::string name = d->gameObject().name;
+                    const engine::UIBox r = DecorOnScreen(world(), d->gameObject());
+                    EXPECT_TRUE(Inside(r, screen)) << name << " " << Str(r) << " leaves the screen";
+                    EXPECT_FALSE(Overlap(r, *board)) << name << " " << Str(r) << " covers the board " << Str(*board);
+                    for (const auto& [ui, box] : interface)
+                        EXPECT_FALSE(Overlap(r, box)) << name << " " << Str(r) << " covers " << ui << " " << Str(box);
+                    for (const auto& other : pieces) EXPECT_FALSE(Overlap(r, other)) << name << " meets another piece";
+                    pieces.push_back(r);
+                    // Big enough to read as a shape, not dust.
+                    EXPECT_GE(std::max(r.width(), r.height()), 0.025f * float(std::min(s.width, s.height))) << name;
+                }
+                // A small board leaves room around it; a big one may leave none, and its decor hides.
+                if (level == 1) { EXPECT_GE(shown, 1) << "decor shows beside the board"; }
+            }
         }
 }
 
