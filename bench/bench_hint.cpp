@@ -87,8 +87,20 @@ void BM_HintFreshSolveOnHardestShippedPosition(benchmark::State& state) {
         state.SkipWithError("no levels");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(Solve(FromLevel(src->level, false, src->extras.transformers)));
+    const BoardModel model = FromLevel(src->level, false, src->extras.transformers);
+    SolveOptions options;
+    options.search = SolveSearch(state.range(0));
+    size_t visited = 0;
+    for (auto _ : state) {
+        const Solution s = Solve(model, options);
+        visited = s.statesVisited;
+        benchmark::DoNotOptimize(s);
+    }
     state.counters["level"] = double(level);
+    state.counters["visited"] = double(visited);
 }
-BENCHMARK(BM_HintFreshSolveOnHardestShippedPosition)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HintFreshSolveOnHardestShippedPosition)
+    ->Arg(int(SolveSearch::FromStart))
+    ->Arg(int(SolveSearch::BothEnds))
+    ->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -95,9 +95,9 @@ void ScreenLayout::LateUpdate() {
             const UIBox canvas = *canvasBox;  // a plain copy: GCC 12 misreads the optional as unset
             float x = canvas.center().x, bottom;
             if (sideways) {
-                x = std::max(bars.x0 + gapPx + titleW * 0.5f,
-                             std::min(board->x0 - gapPx - (hintBeside ? hintW + gapPx : 0) - titleW * 0.5f,
-                                      canvas.center().x));
+                x = std::max(
+                    bars.x0 + gapPx + titleW * 0.5f,
+                    std::min(board->x0 - gapPx - (hintBeside ? hintW + gapPx : 0) - titleW * 0.5f, canvas.center().x));
                 // The title and, under it, the swipe hint share the column, centred in it.
                 const float column = hintShows && !hintBeside ? stack : titleH;
                 bottom = std::min(std::max(bars.y0, (bars.y0 + bars.y1) * 0.5f - column * 0.5f) + column - titleH,
