@@ -167,7 +167,8 @@ Solution SolveWithTurns(const BoardModel& model, const SolveOptions& options) {
     return Fail(SolveStatus::NoSolution, "every reachable state searched", states.size());
 }
 
-// The steps of a path read back through a search's parent table, from state i to its root.
+// One side of a search from both ends: its states in the order found, with the parent
+// table the path is read back through, and a bitset of the keys it has seen.
 struct SearchSide {
     std::vector<uint64_t> states;
     std::vector<uint32_t> parent;
@@ -188,8 +189,9 @@ Step StepOf(uint8_t v) {
     return v < 4 ? Step{false, Move(v), -1, true} : Step{true, Move::Right, (v - 4) / 2, (v - 4) % 2 == 0};
 }
 
-// The largest key space (in bits per side) the search from both ends keeps as bitsets.
-constexpr uint64_t kBothEndsKeyLimit = uint64_t(1) << 27;
+// The largest key space the search from both ends keeps as bitsets: 4 MB a side, which a
+// browser's heap affords as well.
+constexpr uint64_t kBothEndsKeyLimit = uint64_t(1) << 25;
 
 // Breadth-first from the start and, backwards, from every board with all lamps lit, one
 // whole layer of the smaller frontier at a time. A state first generated on one side that
@@ -231,6 +233,16 @@ std::optional<Solution> SolveFromBothEnds(const BoardModel& model, const SolveOp
             }
     }
 
+    // turned[place * 2T + t]: where turn t (a right turn of t / 2 when t is even, else a
+    // left one) takes the piece.
+    std::vector<uint64_t> turned(places * uint64_t(2 * T));
+    for (uint64_t pl = 0; pl < places; ++pl)
+        for (int t = 0; t < 2 * T; ++t) {
+            const TurnResult r =
+                ApplyTurn(model, int(pl / uint64_t(cells)), int(pl % uint64_t(cells)), t / 2, t % 2 == 0);
+            turned[pl * uint64_t(2 * T) + uint64_t(t)] = uint64_t(r.arrangement) * uint64_t(cells) + uint64_t(r.cell);
+        }
+
     // The places (arrangement and cell) the piece can reach at all, lamps aside: a state
     // anywhere else lies on no path from the start, so the backward side skips it.
     std::vector<uint8_t> reachable(places, 0);
@@ -244,10 +256,7 @@ std::optional<Solution> SolveFromBothEnds(const BoardModel& model, const SolveOp
                 if (!reachable[to]) reachable[to] = 1, queue.push_back(to);
             };
             for (int m = 0; m < 4; ++m) visit(pl - uint64_t(cell) + uint64_t(ends[pl * 4 + uint64_t(m)]));
-            for (int m = 0; m < 2 * T; ++m) {
-                const TurnResult r = ApplyTurn(model, int(pl / uint64_t(cells)), cell, m / 2, m % 2 == 0);
-                visit(uint64_t(r.arrangement) * uint64_t(cells) + uint64_t(r.cell));
-            }
+            for (int t = 0; t < 2 * T; ++t) visit(turned[pl * uint64_t(2 * T) + uint64_t(t)]);
         }
     }
 
@@ -263,15 +272,15 @@ std::optional<Solution> SolveFromBothEnds(const BoardModel& model, const SolveOp
 
     const size_t seeds = back.states.size();
 
-    // The path through a state both sides reached: the start side's state fi, then `move`
-    // when one joins it to the lit side's state bi, then the lit side's moves to its seed.
-    const auto joined = [&](size_t fi, std::optional<uint8_t> move, size_t bi) {
+    // The path through the start side's state fi, the move from it to the lit side's state
+    // bi, and the lit side's moves from there to its seed.
+    const auto joined = [&](size_t fi, uint8_t move, size_t bi) {
         Solution s;
         s.status = SolveStatus::Solved;
         s.statesVisited = fwd.states.size() + back.states.size();
         for (size_t i = fi; i != 0; i = fwd.parent[i]) s.steps.push_back(StepOf(fwd.via[i]));
         std::reverse(s.steps.begin(), s.steps.end());
-        if (move) s.steps.push_back(StepOf(*move));
+        s.steps.push_back(StepOf(move));
         for (size_t i = bi; i >= seeds; i = back.parent[i]) s.steps.push_back(StepOf(back.via[i]));
         for (const Step& st : s.steps)
             if (!st.turn) s.moves.push_back(st.move);
@@ -291,7 +300,6 @@ std::optional<Solution> SolveFromBothEnds(const BoardModel& model, const SolveOp
                 const uint64_t lit = fwd.states[head] & litMask;
                 const uint64_t place = fwd.states[head] >> lamps;
                 const int cell = int(place % uint64_t(cells));
-                const int arr = int(place / uint64_t(cells));
                 for (int m = 0; m < 4 + 2 * T; ++m) {
                     uint64_t next;
                     if (m < 4) {
@@ -300,8 +308,7 @@ std::optional<Solution> SolveFromBothEnds(const BoardModel& model, const SolveOp
                         const uint64_t to = place - uint64_t(cell) + uint64_t(end);
                         next = key(to, lit ^ toggles[to]);
                     } else {
-                        const TurnResult r = ApplyTurn(model, arr, cell, (m - 4) / 2, (m - 4) % 2 == 0);
-                        next = key(uint64_t(r.arrangement) * uint64_t(cells) + uint64_t(r.cell), lit);
+                        next = key(turned[place * uint64_t(2 * T) + uint64_t(m - 4)], lit);
                     }
                     if (fwd.Seen(next)) continue;
                     if (back.Seen(next)) return joined(head, uint8_t(m), back.IndexOf(next));
@@ -316,7 +323,6 @@ std::optional<Solution> SolveFromBothEnds(const BoardModel& model, const SolveOp
                 const uint64_t lit = back.states[head] & litMask;
                 const uint64_t place = back.states[head] >> lamps;
                 const int cell = int(place % uint64_t(cells));
-                const int arr = int(place / uint64_t(cells));
                 const auto reach = [&](uint64_t prev, uint8_t m) -> std::optional<Solution> {
                     if (!reachable[prev >> lamps] || back.Seen(prev)) return std::nullopt;
                     if (fwd.Seen(prev)) return joined(fwd.IndexOf(prev), m, head);
@@ -333,12 +339,9 @@ std::optional<Solution> SolveFromBothEnds(const BoardModel& model, const SolveOp
                         if (auto s = reach(key(place - uint64_t(cell) + uint64_t(from[i]), before), uint8_t(m)))
                             return s;
                 // A turn one way came from where the turn the other way leads.
-                for (int m = 4; m < 4 + 2 * T; ++m) {
-                    const TurnResult r = ApplyTurn(model, arr, cell, (m - 4) / 2, (m - 4) % 2 != 0);
-                    if (auto s =
-                            reach(key(uint64_t(r.arrangement) * uint64_t(cells) + uint64_t(r.cell), lit), uint8_t(m)))
+                for (int m = 4; m < 4 + 2 * T; ++m)
+                    if (auto s = reach(key(turned[place * uint64_t(2 * T) + uint64_t((m - 4) ^ 1)], lit), uint8_t(m)))
                         return s;
-                }
             }
             backLayer = layerEnd;
         }
