@@ -2,7 +2,8 @@
 // solution takes the solver the most states (turning squares included), asked of the play
 // manager on the real main scene. The target is at most 2 ms. The first benchmark asks
 // again and again on one position (answered from the plan the first search left); the
-// second times the fresh search a position off that plan needs.
+// second times the fresh search a position off that plan needs, searched from the start
+// (argument 0) and from both ends as hints do (1), and the third the model it searches.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -87,8 +88,32 @@ void BM_HintFreshSolveOnHardestShippedPosition(benchmark::State& state) {
         state.SkipWithError("no levels");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(Solve(FromLevel(src->level, false, src->extras.transformers)));
+    const BoardModel model = FromLevel(src->level, false, src->extras.transformers);
+    SolveOptions options;
+    options.search = SolveSearch(state.range(0));
+    size_t visited = 0;
+    for (auto _ : state) {
+        const Solution s = Solve(model, options);
+        visited = s.statesVisited;
+        benchmark::DoNotOptimize(s);
+    }
+    state.counters["level"] = double(level);
+    state.counters["visited"] = double(visited);
+}
+BENCHMARK(BM_HintFreshSolveOnHardestShippedPosition)
+    ->Arg(int(SolveSearch::FromStart))
+    ->Arg(int(SolveSearch::BothEnds))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_HintModelOfHardestShippedPosition(benchmark::State& state) {
+    const auto [level, states] = HardestShippedLevel();
+    auto src = ReadLevelFile(LAMPLIGHT_RESOURCE_DIR "/Levels/Level" + std::to_string(level) + ".bytes", nullptr);
+    if (!src) {
+        state.SkipWithError("no levels");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(FromLevel(src->level, false, src->extras.transformers));
     state.counters["level"] = double(level);
 }
-BENCHMARK(BM_HintFreshSolveOnHardestShippedPosition)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HintModelOfHardestShippedPosition)->Unit(benchmark::kMicrosecond);
 }  // namespace

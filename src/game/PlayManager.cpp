@@ -248,7 +248,11 @@ std::optional<PlayManager::HintPlan> PlayManager::PlanFromHere() const {
     HintPlan plan;
     plan.model = FromLevel(live, false, placements);
     if (!plan.model.problem.empty()) return std::nullopt;
-    Solution solution = Solve(plan.model);
+    // Searching from both ends finds a shortest solution with far fewer states, so a hint
+    // off the known path stays quick on the hardest boards.
+    SolveOptions options;
+    options.search = SolveSearch::BothEnds;
+    Solution solution = Solve(plan.model, options);
     if (solution.status != SolveStatus::Solved || solution.steps.empty()) return std::nullopt;
     const BoardModel& m = plan.model;
     for (int cell : m.lampCell) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 namespace lamplight {
 namespace {
@@ -166,6 +167,188 @@ Solution SolveWithTurns(const BoardModel& model, const SolveOptions& options) {
     return Fail(SolveStatus::NoSolution, "every reachable state searched", states.size());
 }
 
+// One side of a search from both ends: its states in the order found, with the parent
+// table the path is read back through, and a bitset of the keys it has seen.
+struct SearchSide {
+    std::vector<uint64_t> states;
+    std::vector<uint32_t> parent;
+    std::vector<uint8_t> via;  // the move between a state and its parent, as the player makes it
+    std::vector<uint64_t> seen;
+
+    void Add(uint64_t key, uint32_t from, uint8_t move) {
+        seen[size_t(key >> 6)] |= uint64_t(1) << (key & 63);
+        states.push_back(key);
+        parent.push_back(from);
+        via.push_back(move);
+    }
+    bool Seen(uint64_t key) const { return (seen[size_t(key >> 6)] >> (key & 63)) & 1; }
+    size_t IndexOf(uint64_t key) const { return size_t(std::find(states.begin(), states.end(), key) - states.begin()); }
+};
+
+Step StepOf(uint8_t v) {
+    return v < 4 ? Step{false, Move(v), -1, true} : Step{true, Move::Right, (v - 4) / 2, (v - 4) % 2 == 0};
+}
+
+// The largest key space the search from both ends keeps as bitsets: 4 MB a side, which a
+// browser's heap affords as well.
+constexpr uint64_t kBothEndsKeyLimit = uint64_t(1) << 25;
+
+// Breadth-first from the start and, backwards, from every board with all lamps lit, one
+// whole layer of the smaller frontier at a time. A state first generated on one side that
+// the other has seen closes a shortest path: had a shorter one existed, a state on it would
+// lie within both searched depths and would have been met a layer earlier. Slides are not
+// invertible, so the backward side walks precomputed lists of the cells a slide can come
+// from. Empty when the state does not fit the bitsets (the caller searches from the start).
+std::optional<Solution> SolveFromBothEnds(const BoardModel& model, const SolveOptions& options) {
+    const bool turns = !model.transformers.empty();
+    const int cells = model.CellCount();
+    const int T = model.TransformerCount();
+    const int lamps = model.LampCount();
+    const uint64_t places = uint64_t(turns ? model.arrangementCount : 1) * uint64_t(cells);
+    if (lamps > 40 || (places << lamps) > kBothEndsKeyLimit) return std::nullopt;
+    const int* ends = turns ? model.turnSlideEnd.data() : model.slideEnd.data();
+    const LampBits* toggles = turns ? model.turnStopToggles.data() : model.stopToggles.data();
+    for (size_t i = 0; i < model.turnRightCell.size(); ++i)
+        if (model.turnLeftCell[size_t(i / size_t(cells) * size_t(cells)) + size_t(model.turnRightCell[i])] !=
+            int(i % size_t(cells)))
+            return std::nullopt;  // a turn the other way does not undo it
+
+    // from[fromBegin[place * 4 + m] ..]: the cells a slide m ends on that place from.
+    std::vector<uint32_t> fromBegin(places * 4 + 1, 0);
+    for (uint64_t pl = 0; pl < places; ++pl)
+        for (int m = 0; m < 4; ++m) {
+            const int end = ends[pl * 4 + uint64_t(m)];
+            const uint64_t c = pl % uint64_t(cells);
+            if (uint64_t(end) != c) ++fromBegin[(pl - c + uint64_t(end)) * 4 + uint64_t(m) + 1];
+        }
+    for (size_t i = 1; i < fromBegin.size(); ++i) fromBegin[i] += fromBegin[i - 1];
+    std::vector<int> from(fromBegin.back());
+    {
+        std::vector<uint32_t> fill(fromBegin.begin(), fromBegin.end() - 1);
+        for (uint64_t pl = 0; pl < places; ++pl)
+            for (int m = 0; m < 4; ++m) {
+                const int end = ends[pl * 4 + uint64_t(m)];
+                const uint64_t c = pl % uint64_t(cells);
+                if (uint64_t(end) != c) from[fill[(pl - c + uint64_t(end)) * 4 + uint64_t(m)]++] = int(c);
+            }
+    }
+
+    // turned[place * 2T + t]: where turn t (a right turn of t / 2 when t is even, else a
+    // left one) takes the piece.
+    std::vector<uint64_t> turned(places * uint64_t(2 * T));
+    for (uint64_t pl = 0; pl < places; ++pl)
+        for (int t = 0; t < 2 * T; ++t) {
+            const TurnResult r =
+                ApplyTurn(model, int(pl / uint64_t(cells)), int(pl % uint64_t(cells)), t / 2, t % 2 == 0);
+            turned[pl * uint64_t(2 * T) + uint64_t(t)] = uint64_t(r.arrangement) * uint64_t(cells) + uint64_t(r.cell);
+        }
+
+    // The places (arrangement and cell) the piece can reach at all, lamps aside: a state
+    // anywhere else lies on no path from the start, so the backward side skips it.
+    std::vector<uint8_t> reachable(places, 0);
+    {
+        std::vector<uint64_t> queue{uint64_t(model.start)};
+        reachable[size_t(model.start)] = 1;
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const uint64_t pl = queue[i];
+            const int cell = int(pl % uint64_t(cells));
+            const auto visit = [&](uint64_t to) {
+                if (!reachable[to]) reachable[to] = 1, queue.push_back(to);
+            };
+            for (int m = 0; m < 4; ++m) visit(pl - uint64_t(cell) + uint64_t(ends[pl * 4 + uint64_t(m)]));
+            for (int t = 0; t < 2 * T; ++t) visit(turned[pl * uint64_t(2 * T) + uint64_t(t)]);
+        }
+    }
+
+    const uint64_t litMask = (uint64_t(1) << lamps) - 1;
+    const auto key = [&](uint64_t place, uint64_t lit) { return (place << lamps) | lit; };
+    const size_t words = size_t(((places << lamps) + 63) / 64);
+    SearchSide fwd, back;
+    fwd.seen.assign(words, 0);
+    back.seen.assign(words, 0);
+    fwd.Add(key(uint64_t(model.start), model.initialLit), 0, 0);
+    for (uint64_t pl = 0; pl < places; ++pl)
+        if (reachable[pl] && fromBegin[pl * 4] != fromBegin[pl * 4 + 4]) back.Add(key(pl, model.allLamps), 0, 0);
+
+    const size_t seeds = back.states.size();
+
+    // The path through the start side's state fi, the move from it to the lit side's state
+    // bi, and the lit side's moves from there to its seed.
+    const auto joined = [&](size_t fi, uint8_t move, size_t bi) {
+        Solution s;
+        s.status = SolveStatus::Solved;
+        s.statesVisited = fwd.states.size() + back.states.size();
+        for (size_t i = fi; i != 0; i = fwd.parent[i]) s.steps.push_back(StepOf(fwd.via[i]));
+        std::reverse(s.steps.begin(), s.steps.end());
+        s.steps.push_back(StepOf(move));
+        for (size_t i = bi; i >= seeds; i = back.parent[i]) s.steps.push_back(StepOf(back.via[i]));
+        for (const Step& st : s.steps)
+            if (!st.turn) s.moves.push_back(st.move);
+        return s;
+    };
+    const auto limited = [&] {
+        return Fail(SolveStatus::LimitReached,
+                    "stopped after " + std::to_string(fwd.states.size() + back.states.size()) + " states",
+                    fwd.states.size() + back.states.size());
+    };
+
+    size_t fwdLayer = 0, backLayer = 0;  // where each side's frontier begins
+    while (fwdLayer < fwd.states.size() && backLayer < back.states.size()) {
+        if (fwd.states.size() - fwdLayer <= back.states.size() - backLayer) {
+            const size_t layerEnd = fwd.states.size();
+            for (size_t head = fwdLayer; head < layerEnd; ++head) {
+                const uint64_t lit = fwd.states[head] & litMask;
+                const uint64_t place = fwd.states[head] >> lamps;
+                const int cell = int(place % uint64_t(cells));
+                for (int m = 0; m < 4 + 2 * T; ++m) {
+                    uint64_t next;
+                    if (m < 4) {
+                        const int end = ends[place * 4 + uint64_t(m)];
+                        if (end == cell) continue;
+                        const uint64_t to = place - uint64_t(cell) + uint64_t(end);
+                        next = key(to, lit ^ toggles[to]);
+                    } else {
+                        next = key(turned[place * uint64_t(2 * T) + uint64_t(m - 4)], lit);
+                    }
+                    if (fwd.Seen(next)) continue;
+                    if (back.Seen(next)) return joined(head, uint8_t(m), back.IndexOf(next));
+                    if (fwd.states.size() + back.states.size() >= options.stateLimit) return limited();
+                    fwd.Add(next, uint32_t(head), uint8_t(m));
+                }
+            }
+            fwdLayer = layerEnd;
+        } else {
+            const size_t layerEnd = back.states.size();
+            for (size_t head = backLayer; head < layerEnd; ++head) {
+                const uint64_t lit = back.states[head] & litMask;
+                const uint64_t place = back.states[head] >> lamps;
+                const int cell = int(place % uint64_t(cells));
+                const auto reach = [&](uint64_t prev, uint8_t m) -> std::optional<Solution> {
+                    if (!reachable[prev >> lamps] || back.Seen(prev)) return std::nullopt;
+                    if (fwd.Seen(prev)) return joined(fwd.IndexOf(prev), m, head);
+                    if (fwd.states.size() + back.states.size() >= options.stateLimit) return limited();
+                    back.Add(prev, uint32_t(head), m);
+                    return std::nullopt;
+                };
+                // A slide ending here came from a cell on its list with this stop's lamps
+                // switched back.
+                const uint64_t before = lit ^ toggles[place];
+                for (int m = 0; m < 4; ++m)
+                    for (uint32_t i = fromBegin[place * 4 + uint64_t(m)]; i < fromBegin[place * 4 + uint64_t(m) + 1];
+                         ++i)
+                        if (auto s = reach(key(place - uint64_t(cell) + uint64_t(from[i]), before), uint8_t(m)))
+                            return s;
+                // A turn one way came from where the turn the other way leads.
+                for (int m = 4; m < 4 + 2 * T; ++m)
+                    if (auto s = reach(key(turned[place * uint64_t(2 * T) + uint64_t((m - 4) ^ 1)], lit), uint8_t(m)))
+                        return s;
+            }
+            backLayer = layerEnd;
+        }
+    }
+    return Fail(SolveStatus::NoSolution, "every reachable state searched", fwd.states.size() + back.states.size());
+}
+
 }  // namespace
 
 std::string StepsText(const BoardModel& model, const std::vector<Step>& steps) {
@@ -211,7 +394,12 @@ Solution Solve(const BoardModel& model, const SolveOptions& options) {
     if (model.start < 0) return Fail(SolveStatus::Invalid, "no Player cell");
     if (model.LampCount() == 0) return Fail(SolveStatus::Invalid, "no lamp");
     if (model.initialLit == model.allLamps) return Fail(SolveStatus::Invalid, "every lamp starts lit");
-    if (!model.transformers.empty()) return SolveWithTurns(model, options);
+    const bool bothEnds = options.search == SolveSearch::BothEnds;
+    if (!model.transformers.empty()) {
+        if (bothEnds)
+            if (auto s = SolveFromBothEnds(model, options)) return *s;
+        return SolveWithTurns(model, options);
+    }
 
     // The cells where the piece can rest: its start and every reachable slide end.
     std::vector<int> nodeOf(model.tile.size(), -1);
@@ -245,6 +433,9 @@ Solution Solve(const BoardModel& model, const SolveOptions& options) {
     }
     // Lamps switch by xor, so the unlit set must be a sum of stop masks whatever the path.
     if (!InSpan(stopMasks, unlit)) return Fail(SolveStatus::NoSolution, "no combination of stops lights every lamp");
+
+    if (bothEnds)
+        if (auto s = SolveFromBothEnds(model, options)) return *s;
 
     // Only switchable lamps are part of the state; the others are lit and stay lit.
     const int lampBits = std::popcount(switchable);

@@ -17,8 +17,16 @@ enum class SolveStatus {
     Invalid,       // not a playable level (see reason)
 };
 
+// How the search runs. Both give a shortest solution; they may pick different ones of the
+// same length and visit different numbers of states.
+enum class SolveSearch {
+    FromStart,  // breadth-first from the start; statesVisited measures a level's difficulty
+    BothEnds,   // breadth-first from the start and back from the lit boards until they meet
+};
+
 struct SolveOptions {
     size_t stateLimit = 4'000'000;  // distinct states the search may visit
+    SolveSearch search = SolveSearch::FromStart;
 };
 
 // One move of a solution: a swipe, or a quarter turn of a transformer.

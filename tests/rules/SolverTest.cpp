@@ -2,6 +2,7 @@
 
 #include "BoardFixtures.h"
 #include "rules/Generator.h"
+#include "rules/LevelText.h"
 #include "rules/Solver.h"
 
 namespace lamplight {
@@ -31,6 +32,36 @@ bool SolvableIn(const BoardModel& m, int cell, LampBits lit, int depth) {
     return false;
 }
 
+// Replays the steps, turns included; true if every lamp is lit after the last and after no
+// earlier one.
+bool LightsEveryLampLast(const BoardModel& m, const std::vector<Step>& steps) {
+    int cell = m.start, arr = 0;
+    LampBits lit = m.initialLit;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (lit == m.allLamps) return false;
+        const Step& st = steps[i];
+        if (st.turn) {
+            const TurnResult r = ApplyTurn(m, arr, cell, st.transformer, st.right);
+            arr = r.arrangement;
+            cell = r.cell;
+        } else {
+            const MoveResult r = ApplyMoveIn(m, arr, cell, lit, st.move);
+            if (!r.moved) return false;
+            cell = r.cell;
+            lit = r.lit;
+        }
+    }
+    return lit == m.allLamps;
+}
+
+constexpr SolveSearch kSearches[] = {SolveSearch::FromStart, SolveSearch::BothEnds};
+
+SolveOptions With(SolveSearch search) {
+    SolveOptions o;
+    o.search = search;
+    return o;
+}
+
 struct KnownAnswer {
     const char* name;
     const char* rows;
@@ -45,10 +76,12 @@ class SolverKnownAnswer : public ::testing::TestWithParam<KnownAnswer> {};
 TEST_P(SolverKnownAnswer, FindsTheOnlyShortestSolution) {
     const KnownAnswer& c = GetParam();
     const BoardModel m = FromLevel(Board(c.rows), c.templateBlocker);
-    const Solution s = Solve(m);
-    ASSERT_EQ(s.status, SolveStatus::Solved) << s.reason;
-    EXPECT_EQ(MovesText(s.moves), c.moves);
-    EXPECT_TRUE(LightsEveryLamp(m, s.moves));
+    for (SolveSearch search : kSearches) {
+        const Solution s = Solve(m, With(search));
+        ASSERT_EQ(s.status, SolveStatus::Solved) << s.reason;
+        EXPECT_EQ(MovesText(s.moves), c.moves) << int(search);
+        EXPECT_TRUE(LightsEveryLamp(m, s.moves));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SolverKnownAnswer,
@@ -91,10 +124,41 @@ TEST(Solver, StateLimitIsReportedApartFromNoSolution) {
     const GeneratedLevel hard = GenerateLevels(g).at(0);
     const BoardModel m = FromLevel(hard.level);
     ASSERT_GE(hard.moves, 8);
-    SolveOptions tight;
-    tight.stateLimit = 20;
-    EXPECT_EQ(Solve(m, tight).status, SolveStatus::LimitReached);
-    EXPECT_EQ(Solve(m).status, SolveStatus::Solved);
+    for (SolveSearch search : kSearches) {
+        SolveOptions tight = With(search);
+        tight.stateLimit = 20;
+        EXPECT_EQ(Solve(m, tight).status, SolveStatus::LimitReached) << int(search);
+        EXPECT_EQ(Solve(m, With(search)).status, SolveStatus::Solved) << int(search);
+    }
+}
+
+TEST(Solver, BothEndsFindsAShortestSolutionOnEveryShippedLevel) {
+    int levels = 0;
+    for (int n = 1;; ++n) {
+        auto src = ReadLevelFile(LAMPLIGHT_RESOURCE_DIR "/Levels/Level" + std::to_string(n) + ".bytes", nullptr);
+        if (!src) break;
+        ++levels;
+        const BoardModel m = FromLevel(src->level, false, src->extras.transformers);
+        const Solution fromStart = Solve(m);
+        const Solution bothEnds = Solve(m, With(SolveSearch::BothEnds));
+        ASSERT_EQ(fromStart.status, SolveStatus::Solved) << "level " << n << ": " << fromStart.reason;
+        ASSERT_EQ(bothEnds.status, SolveStatus::Solved) << "level " << n << ": " << bothEnds.reason;
+        EXPECT_EQ(bothEnds.steps.size(), fromStart.steps.size()) << "level " << n;
+        EXPECT_TRUE(LightsEveryLampLast(m, bothEnds.steps)) << "level " << n << ": " << StepsText(m, bothEnds.steps);
+    }
+    EXPECT_GE(levels, 300) << "the shipped levels under " LAMPLIGHT_RESOURCE_DIR;
+}
+
+TEST(Solver, BothEndsTellsAnUnsolvableTurningBoard) {
+    // The two lamps beside the column always switch together; the one-cell square changes nothing.
+    LevelSource src = *ParseLevelText("level 1\ntransformer 1 0 reach 0\ngrid\n_*_\no.*\n_._\n_P_\n", "test", nullptr);
+    const BoardModel m = FromLevel(src.level, false, src.extras.transformers);
+    ASSERT_TRUE(m.problem.empty()) << m.problem;
+    for (SolveSearch search : kSearches) {
+        const Solution s = Solve(m, With(search));
+        EXPECT_EQ(s.status, SolveStatus::NoSolution) << int(search);
+        EXPECT_TRUE(s.steps.empty());
+    }
 }
 
 TEST(Solver, AgreesWithExhaustiveSearchOnGeneratedLevels) {

@@ -79,13 +79,17 @@ TEST(TurnSolver, ALevelSolvableOnlyWithATurn) {
     LevelSource src = Parse(kShutIn);
     EXPECT_EQ(Solve(FromLevel(src.level)).status, SolveStatus::NoSolution) << "swipes alone cannot do it";
     const BoardModel m = FromLevel(src.level, false, src.extras.transformers);
-    const Solution s = Solve(m);
-    ASSERT_EQ(s.status, SolveStatus::Solved) << s.reason;
-    ASSERT_EQ(s.steps.size(), 2u);
-    EXPECT_EQ(s.steps[0], (Step{true, Move::Right, 0, true}));
-    EXPECT_EQ(s.steps[1], (Step{false, Move::Right, -1, true}));
-    EXPECT_EQ(s.moves, std::vector<Move>{Move::Right}) << "moves keeps the swipes";
-    EXPECT_EQ(StepsText(m, s.steps), "turn 2 1 right right");
+    for (SolveSearch search : {SolveSearch::FromStart, SolveSearch::BothEnds}) {
+        SolveOptions o;
+        o.search = search;
+        const Solution s = Solve(m, o);
+        ASSERT_EQ(s.status, SolveStatus::Solved) << s.reason;
+        ASSERT_EQ(s.steps.size(), 2u);
+        EXPECT_EQ(s.steps[0], (Step{true, Move::Right, 0, true})) << int(search);
+        EXPECT_EQ(s.steps[1], (Step{false, Move::Right, -1, true})) << int(search);
+        EXPECT_EQ(s.moves, std::vector<Move>{Move::Right}) << "moves keeps the swipes";
+        EXPECT_EQ(StepsText(m, s.steps), "turn 2 1 right right");
+    }
 }
 
 TEST(TurnSolver, TheShortestMixOfTurnsAndSwipesAcrossTwoSquares) {
