@@ -54,8 +54,8 @@ UIBox Band(engine::World& w, const ScreenLayout& layout, const std::string& side
         const float ext = b.width() * reach;
         band.x0 = std::max(band.x0, b.x0 - ext), band.x1 = std::min(band.x1, b.x1 + ext);
     }
-    band = {std::max(band.x0, 0.0f) + gap, std::max(band.y0, 0.0f) + gap,
-            std::min(band.x1, float(w.screenWidth)) - gap, std::min(band.y1, float(w.screenHeight)) - gap};
+    band = {std::max(band.x0, 0.0f) + gap, std::max(band.y0, 0.0f) + gap, std::min(band.x1, float(w.screenWidth)) - gap,
+            std::min(band.y1, float(w.screenHeight)) - gap};
     if (auto box = ShownBox(w, layout.title))
         band = Without(band, {box->x0 - gap, box->y0 - gap, box->x1 + gap, box->y1 + gap});
     if (auto box = ShownBox(w, layout.hint)) {
@@ -91,12 +91,15 @@ void DecorAnchor::LateUpdate() {
     auto floater = gameObject().GetComponent<Floater>();
     const float bobPx = floater ? floater->positionLimit().length() * pxPerUnit : 0;
     // Room for the piece's sphere, its bobbing, and a little for perspective.
-    auto room = [&](const UIBox& r) { return std::min({size * shortSide, r.width() / 1.1f, (r.height() - 2 * bobPx) / 1.1f}); };
+    auto room = [&](const UIBox& r) {
+        return std::min({size * shortSide, r.width() / 1.1f, (r.height() - 2 * bobPx) / 1.1f});
+    };
     float d = room(band);
-    if (d < minSize * shortSide && !otherwise.empty()) {
-        // No room on its own side: the piece goes to the other side it is given.
-        band = Band(w, *layout, otherwise, reach, b, gap);
-        d = room(band);
+    if (d < 0.5f * size * shortSide && !otherwise.empty()) {
+        // Cramped on its own side: the piece goes to the other side it is given when that
+        // side holds it bigger.
+        const UIBox alt = Band(w, *layout, otherwise, reach, b, gap);
+        if (room(alt) > d) band = alt, d = room(alt);
     }
     if (d < minSize * shortSide || depth <= 0) {
         if (mr) mr->SetEnabled(false);

@@ -27,7 +27,8 @@ public:
     float meshRadius = 0.87f;   // the mesh's bounding radius at scale 1 (a unit cube's)
     float alpha = 0.45f;        // opacity of the palette tint
     bool useBallColor = false;
-    float reach = 0.5f;         // how far past the board's ends the band runs, share of its length  // tint with the palette's ball colour instead of its main colour
+    float reach =
+        0.5f;  // how far past the board's ends the band runs, share of its length  // tint with the palette's ball colour instead of its main colour
 
     void LateUpdate() override;
     // Tints the piece with one of the palette's colours at `alpha`.
