@@ -27,6 +27,7 @@
 #include "game/PlayManager.h"
 #include "game/PlayRecords.h"
 #include "game/SharedLevel.h"
+#include "level/LevelTextProvider.h"
 #include "level/PlayerData.h"
 #include "presentation/BloomRegistry.h"
 #include "presentation/SoundBoard.h"
@@ -195,6 +196,8 @@ bool Session::Boot(std::string* error) {
                                                           : (envRes && *envRes ? envRes : DefaultResourceRoot()));
     engine::Resources::ClearOverrides();
     if (!opts_.levelsDir.empty()) engine::Resources::SetOverride("Levels/", opts_.levelsDir);
+    engine::Resources::ClearProviders();
+    if (opts_.levelTexts) UseLevelTexts();
     if (!opts_.dataDir.empty()) engine::Paths::SetDataFolder(opts_.dataDir);
     engine::Paths::EnsureDataFolder();
     if (opts_.seed) engine::Random::Seed(*opts_.seed);

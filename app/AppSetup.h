@@ -22,6 +22,7 @@ struct AppOptions {
     bool headless = false;
     std::string dataDir;      // --data-dir
     std::string levelsDir;    // --levels
+    bool levelTexts = false;  // levels packed from their texts on demand (the browser build)
     std::string resourceDir;  // --resources (default: the build's resources)
     std::optional<uint64_t> seed;
     double dt = 1.0 / 60.0;  // --dt

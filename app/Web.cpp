@@ -260,6 +260,7 @@ EM_JS(int, ll_page_wants_debug_keys, (),
 int RunWeb(const AppOptions& given) {
     AppOptions opts = given;
     opts.resourceDir = "/resources";                        // the preloaded package
+    opts.levelTexts = true;                                 // it holds the level texts
     if (opts.dataDir.empty()) opts.dataDir = "/lamplight";  // names the stores' keys in localStorage
     opts.debugKeys = opts.debugKeys || ll_page_wants_debug_keys() != 0;
     if (opts.playLevel.empty()) opts.playLevel = PageLevelCode();

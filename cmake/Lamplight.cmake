@@ -77,11 +77,18 @@ file(GLOB LL_LEVEL_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/assets/levels/*.txt)
 set(LL_LEVEL_OUTPUTS)
 foreach(src ${LL_LEVEL_SOURCES})
   get_filename_component(stem ${src} NAME_WE)
-  set(out ${LL_RESOURCES}/Levels/${stem}.bytes)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${LL_LEVEL_PACKER} pack ${src} -o ${out}
-    DEPENDS ${src} ${LL_LEVEL_PACKER}
-    COMMENT "" VERBATIM)
+  if(EMSCRIPTEN)
+    # The page ships the texts, a sixth of the packed files gzipped; the game packs each
+    # level into the same bytes when it reads it (level/LevelTextProvider).
+    set(out ${LL_RESOURCES}/Levels/${stem}.txt)
+    add_custom_command(OUTPUT ${out} COMMAND ${CMAKE_COMMAND} -E copy ${src} ${out} DEPENDS ${src} VERBATIM)
+  else()
+    set(out ${LL_RESOURCES}/Levels/${stem}.bytes)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${LL_LEVEL_PACKER} pack ${src} -o ${out}
+      DEPENDS ${src} ${LL_LEVEL_PACKER}
+      COMMENT "" VERBATIM)
+  endif()
   list(APPEND LL_LEVEL_OUTPUTS ${out})
 endforeach()
 file(GLOB LL_SCENE_SOURCES CONFIGURE_DEPENDS ${LL_ROOT}/assets/scenes/*.json)

@@ -22,10 +22,12 @@ set(LL_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf CACHE FILE
 
 # Small and fast: size-optimised, link-time optimised, no debug info, no runtime checks.
 set(LL_WEB_OPT -Oz -flto -g0)
-# Exceptions are caught (scene and JSON errors are reported, not fatal), as natively.
-add_compile_options(${LL_WEB_OPT} -sDISABLE_EXCEPTION_CATCHING=0 -include ${LL_ROOT}/web/compat/Cxx20Compat.h
+# Exceptions are caught (scene and JSON errors are reported, not fatal), as natively, with
+# WebAssembly's own exception instructions: catching through JavaScript glue costs tens of
+# kilobytes of module and script.
+add_compile_options(${LL_WEB_OPT} -fwasm-exceptions -include ${LL_ROOT}/web/compat/Cxx20Compat.h
   -Wno-deprecated-experimental-coroutine)
-add_link_options(${LL_WEB_OPT} -sDISABLE_EXCEPTION_CATCHING=0 -sASSERTIONS=0 -sALLOW_MEMORY_GROWTH=1)
+add_link_options(${LL_WEB_OPT} -fwasm-exceptions -sASSERTIONS=0 -sALLOW_MEMORY_GROWTH=1)
 
 # Levels are packed at build time by a native build of the level tool.
 set(LL_LEVEL_PACKER "" CACHE FILEPATH "A native lamplight-levels that packs the level resources")
@@ -52,6 +54,7 @@ function(lamplight_web_program target)
   find_program(LL_WASM_OPT wasm-opt REQUIRED)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${LL_WASM_OPT} -Oz --converge --enable-mutable-globals --enable-sign-ext --enable-bulk-memory
+      --enable-exception-handling
       $<TARGET_FILE_DIR:${target}>/${target}.wasm -o $<TARGET_FILE_DIR:${target}>/${target}.wasm VERBATIM)
   # Relink when a packed resource changes, since the .data file is written by the link.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${LL_LEVEL_OUTPUTS} ${LL_SCENE_OUTPUTS} ${LL_FONT_OUTPUT})

@@ -16,6 +16,7 @@ namespace {
 struct ResourceState {
     std::string root = ".";
     std::map<std::string, std::string> overrides;
+    std::map<std::string, Resources::Provider> providers;
     std::string dataFolder;
 };
 ResourceState& State() {
@@ -45,6 +46,10 @@ void Resources::SetOverride(std::string prefix, std::string dir) {
     State().overrides[std::move(prefix)] = std::move(dir);
 }
 void Resources::ClearOverrides() { State().overrides.clear(); }
+void Resources::SetProvider(std::string prefix, Provider provider) {
+    State().providers[std::move(prefix)] = std::move(provider);
+}
+void Resources::ClearProviders() { State().providers.clear(); }
 
 std::optional<std::string> Resources::LookupBase(std::string_view name) {
     if (!PlainName(name)) return std::nullopt;
@@ -66,6 +71,9 @@ std::optional<std::string> Resources::PathOf(std::string_view name) {
 }
 
 std::optional<Bytes> Resources::Load(std::string_view name) {
+    if (!PlainName(name)) return std::nullopt;
+    for (auto& [prefix, provider] : State().providers)
+        if (name.starts_with(prefix)) return provider(name);
     auto p = PathOf(name);
     if (!p) return std::nullopt;
     return ReadFile(*p);

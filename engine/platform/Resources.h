@@ -2,6 +2,7 @@
 // Read-only app resources, looked up by name without extension ("Levels/Level12"
 // gives the bytes of Levels/Level12.bytes under the resource folder).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ public:
     // Serves names under prefix ("Levels/") from dir instead of the root.
     static void SetOverride(std::string prefix, std::string dir);
     static void ClearOverrides();
+    // Makes the resources named under prefix ("Levels/") with provider instead of reading
+    // them from files: Load and LoadText take its answer (nothing: no such resource). The
+    // provider may read the files behind other names itself (PathOf, LookupBase).
+    using Provider = std::function<std::optional<Bytes>(std::string_view name)>;
+    static void SetProvider(std::string prefix, Provider provider);
+    static void ClearProviders();
 
     // The bytes of the resource, or nothing when it does not exist or the name is not a
     // plain relative name (no "..", no absolute path, no backslash).
