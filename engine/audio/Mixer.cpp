@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace engine {
 namespace {
@@ -124,23 +124,19 @@ void Mixer::Reset() {
 }
 
 bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string* error) {
-    std::ofstream out(path, std::ios::binary);
-    if (!out) {
-        *error = "cannot write " + path;
-        return false;
-    }
+    // Built in memory and written with C stdio: the browser build then carries no streams.
+    std::vector<unsigned char> out;
+    out.reserve(44 + samples.size() * 2);
+    auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
     auto u32 = [&](uint32_t v) {
-        const unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-        out.write(reinterpret_cast<const char*>(b), 4);
+        out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
     };
-    auto u16 = [&](uint16_t v) {
-        const unsigned char b[2] = {uint8_t(v), uint8_t(v >> 8)};
-        out.write(reinterpret_cast<const char*>(b), 2);
-    };
+    auto u16 = [&](uint16_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
     const uint32_t bytes = uint32_t(samples.size() * 2);
-    out.write("RIFF", 4);
+    text("RIFF");
     u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
+    text("WAVE");
+    text("fmt ");
     u32(16);
     u16(1);  // PCM
     u16(1);  // mono
@@ -148,10 +144,16 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples, int sa
     u32(uint32_t(sampleRate) * 2);
     u16(2);
     u16(16);
-    out.write("data", 4);
+    text("data");
     u32(bytes);
     for (float x : samples) u16(uint16_t(int16_t(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f))));
-    if (!out) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (std::fclose(f) != 0 || !written) {
         *error = "write failed: " + path;
         return false;
     }

@@ -1,7 +1,8 @@
 #include "rules/Files.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 
 namespace lamplight {
 
@@ -12,25 +13,25 @@ bool IsRegularFile(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
+// C stdio rather than file streams: the browser build then carries no stream library.
 std::optional<Bytes> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    if (size < 0) return std::nullopt;
-    in.seekg(0);
-    Bytes data(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) return std::nullopt;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) return std::nullopt;
+    Bytes data;
+    unsigned char chunk[8192];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0;) data.insert(data.end(), chunk, chunk + n);
+    if (std::ferror(f.get())) return std::nullopt;
     return data;
 }
 
 std::optional<std::string> WriteFileAtomic(const std::string& path, const Bytes& data) {
     const std::string tmp = path + ".tmp";
     {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return "cannot create " + tmp;
-        out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        if (!out) return "cannot write " + tmp;
+        std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(tmp.c_str(), "wb"), &std::fclose);
+        if (!f) return "cannot create " + tmp;
+        if (!data.empty() && std::fwrite(data.data(), 1, data.size(), f.get()) != data.size())
+            return "cannot write " + tmp;
+        if (std::fclose(f.release()) != 0) return "cannot write " + tmp;
     }
     std::error_code ec;
     fs::rename(tmp, path, ec);
