@@ -51,6 +51,44 @@ GLRenderer::~GLRenderer() {
     GLuint vaos[] = {fxVao_, uiVao_, blitVao_};
     glDeleteVertexArrays(3, vaos);
     if (fontTex_) glDeleteTextures(1, &fontTex_);
+    DeleteMultisampled();
+}
+
+void GLRenderer::DeleteMultisampled() {
+    if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+    GLuint rbs[] = {msaaColor_, msaaDepth_};
+    if (msaaColor_) glDeleteRenderbuffers(2, rbs);
+    msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+    msaaW_ = msaaH_ = 0;
+}
+
+bool GLRenderer::BindMultisampled(int w, int h) {
+    if (!msaaFbo_ || msaaW_ != w || msaaH_ != h) {  // first use, or the window was resized
+        DeleteMultisampled();
+        GLuint rbs[2] = {};
+        glGenRenderbuffers(2, rbs);
+        msaaColor_ = rbs[0];
+        msaaDepth_ = rbs[1];
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples_, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples_, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &msaaFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+        msaaW_ = w;
+        msaaH_ = h;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Error("multisampled target " + std::to_string(w) + "x" + std::to_string(h) + " at " +
+                       std::to_string(msaaSamples_) + " samples is incomplete; the scene is drawn without it");
+            DeleteMultisampled();
+            msaaSamples_ = 0;
+            return false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    return true;
 }
 
 bool GLRenderer::BuildProgram(Program& p, const char* vs, const char* fs, const char* name, std::string* error) {
@@ -238,6 +276,12 @@ void GLRenderer::SetScreenFramebuffer(GLuint fbo) {
     glGetIntegerv(GL_SAMPLES, &samples);
     screenDepth_ = depthBits > 0;
     screenSamples_ = samples;
+    msaaSamples_ = 0;
+    if (!screenDepth_) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        msaaSamples_ = most >= 2 ? std::min(4, int(most)) : 0;
+    }
 }
 
 const GLRenderer::Target* GLRenderer::TargetOf(const RenderTexture* rt) const {
@@ -246,6 +290,11 @@ const GLRenderer::Target* GLRenderer::TargetOf(const RenderTexture* rt) const {
 }
 
 void GLRenderer::SetRenderTarget(RenderTexture* rt) {
+    if (rt && rt->isScreen && !screenDepth_ && msaaSamples_ > 0 && BindMultisampled(rt->width, rt->height)) {
+        glViewport(0, 0, rt->width, rt->height);
+        current_ = nullptr;
+        return;
+    }
     const Target* t = TargetOf(rt);
     glBindFramebuffer(GL_FRAMEBUFFER, t ? t->fbo : screenFbo_);
     if (t) glViewport(0, 0, rt->width, rt->height);
@@ -302,7 +351,19 @@ void GLRenderer::SetGlobalTexture(int nameId, RenderTexture* rt) {
 void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m, int pass) {
     const bool bloom = m && m->shader == "Custom/Bloom";
     const Program& p = !bloom || pass == 2 || pass < 0 ? copy_ : pass == 0 ? down_ : pass == 1 ? blur_ : add_;
-    if (&p == &copy_ && src && src->isScreen && !dst) return;  // the frame is already on the screen
+    if (&p == &copy_ && src && src->isScreen && !dst) {
+        // The frame is on the screen already, or in its multisampled stand-in: resolved here,
+        // its samples then thrown away (a tiled GPU need not write them back).
+        if (!screenDepth_ && msaaFbo_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screenFbo_);
+            glBlitFramebuffer(0, 0, msaaW_, msaaH_, 0, 0, msaaW_, msaaH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+            glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, both);
+            glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+        }
+        return;
+    }
     SetRenderTarget(dst);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

@@ -37,11 +37,14 @@ public:
     // Renders one frame of the world onto the current framebuffer (world.screenWidth x screenHeight).
     void RenderFrame(World& w);
     // The framebuffer that stands for the screen (0: the window's; an off-screen one for
-    // captures). A screen with a depth buffer takes the scene directly; one with samples
-    // anti-aliases it.
+    // captures). A screen with a depth buffer takes the scene directly (anti-aliased when it
+    // has samples). On a plain colour screen the scene is drawn into a multisampled stand-in
+    // (4x where offered) and resolved onto the screen; the glow's halo and the interface
+    // then go onto the single-sampled screen, a quarter of the work per pixel.
     void SetScreenFramebuffer(GLuint fbo);
-    bool ScreenTakesScene() const override { return screenDepth_; }
-    int screenSamples() const { return screenSamples_; }
+    bool ScreenTakesScene() const override { return screenDepth_ || msaaSamples_ > 0; }
+    // Samples per pixel the scene is drawn with at full scale.
+    int sceneSamples() const { return screenDepth_ ? screenSamples_ : msaaSamples_; }
     FrameSettings settings;  // used when overrideQuality is set, else chosen by quality level
     bool overrideQuality = false;
 
@@ -92,6 +95,8 @@ private:
     bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name, std::string* error);
     int MeshIndex(const std::string& name);
     const Target* TargetOf(const RenderTexture* rt) const;
+    bool BindMultisampled(int w, int h);
+    void DeleteMultisampled();
     void Walk(World& w, GameObject& go, const Mat4& parent, float dt);
     void AddMeshItem(const MeshRenderer& r, const Mat4& m);
     void AddSprite(const SpriteRenderer& s, const Mat4& m);
@@ -116,6 +121,9 @@ private:
     GLuint screenFbo_ = 0;
     bool screenDepth_ = false;
     int screenSamples_ = 0;
+    // The multisampled stand-in for the screen: colour and depth, sized to the screen.
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    int msaaW_ = 0, msaaH_ = 0, msaaSamples_ = 0;
     Mat4 viewProj_;
     Vec3 camPos_{}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
     float particleShare_ = 1;
