@@ -31,6 +31,11 @@ GLuint Compile(GLenum type, const char* src, const char* name, std::string* erro
     return s;
 }
 
+// How far the blur reaches, in texels of its source.
+float BlurRadius(const Material* m) {
+    return m ? std::max(0.5f, 3.0f * m->GetFloat("_Radius") * std::max(0.1f, m->GetFloat("_Step"))) : 0.5f;
+}
+
 }  // namespace
 
 GLRenderer::~GLRenderer() {
@@ -160,6 +165,11 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
         Mesh m;
         m.name = name;
         m.count = GLsizei(data.indices.size());
+        if (!data.vertices.empty()) m.lo = m.hi = data.vertices[0].pos;
+        for (const MeshVertex& v : data.vertices) {
+            m.lo = {std::min(m.lo.x, v.pos.x), std::min(m.lo.y, v.pos.y), std::min(m.lo.z, v.pos.z)};
+            m.hi = {std::max(m.hi.x, v.pos.x), std::max(m.hi.y, v.pos.y), std::max(m.hi.z, v.pos.z)};
+        }
         glGenVertexArrays(1, &m.vao);
         glBindVertexArray(m.vao);
         glGenBuffers(1, &m.vbo);
@@ -342,6 +352,43 @@ void GLRenderer::DrawRenderer(const MeshRenderer& r, const Material& m, int, int
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
     glBindVertexArray(0);
+    AddToGlowReach(mesh, model);
+}
+
+void GLRenderer::AddToGlowReach(const Mesh& mesh, const Mat4& model) {
+    const Mat4 mvp = viewProj_ * model;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 c{i & 1 ? mesh.hi.x : mesh.lo.x, i & 2 ? mesh.hi.y : mesh.lo.y, i & 4 ? mesh.hi.z : mesh.lo.z};
+        const float x = mvp.m[0] * c.x + mvp.m[4] * c.y + mvp.m[8] * c.z + mvp.m[12];
+        const float y = mvp.m[1] * c.x + mvp.m[5] * c.y + mvp.m[9] * c.z + mvp.m[13];
+        const float w = mvp.m[3] * c.x + mvp.m[7] * c.y + mvp.m[11] * c.z + mvp.m[15];
+        if (w < 1e-4f) {  // a corner behind the eye: the shape may reach anywhere
+            glowReach_ = {-1, -1, 1, 1};
+            return;
+        }
+        glowReach_ = {std::min(glowReach_.x0, x / w), std::min(glowReach_.y0, y / w), std::max(glowReach_.x1, x / w),
+                      std::max(glowReach_.y1, y / w)};
+    }
+}
+
+bool GLRenderer::ScissorToGlowReach(int targetW, int targetH, float marginTexels, float texelsPerTargetPixel) {
+    // The halo passes only change pixels within reach of what the glow map holds; beyond
+    // that their result is black (and the screen blend leaves the frame as it is).
+    const ScreenRect& r = glowReach_;
+    const float m = marginTexels / texelsPerTargetPixel;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (r.x0 <= r.x1 && r.y0 <= r.y1) {
+        auto px = [](float ndc, int size, float pad) {
+            return int(std::clamp((ndc * 0.5f + 0.5f) * float(size) + pad, 0.0f, float(size)));
+        };
+        x0 = px(r.x0, targetW, -m - 1);
+        y0 = px(r.y0, targetH, -m - 1);
+        x1 = px(r.x1, targetW, m + 1);
+        y1 = px(r.y1, targetH, m + 1);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    return x1 > x0 && y1 > y0;
 }
 
 void GLRenderer::SetGlobalTexture(int nameId, RenderTexture* rt) {
@@ -389,7 +436,7 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     }
     if (&p == &blur_) {
         // Centre plus four rings of eight taps, reaching 3 x _Radius x _Step texels.
-        const float radius = std::max(0.5f, 3.0f * m->GetFloat("_Radius") * std::max(0.1f, m->GetFloat("_Step")));
+        const float radius = BlurRadius(m);
         std::array<float, 33 * 3> taps{};
         float total = 0;
         size_t n = 0;
@@ -412,10 +459,31 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
         glUniform3fv(p.taps, 33, taps.data());
     }
     if (&p == &add_) glUniform1f(p.intensity, 3.2f);
+    if (&p == &down_ || &p == &blur_ || &p == &add_) {
+        // Reach in quarter-size texels of what lies beyond the glow map's shapes: the down
+        // pass's taps (1), the blur's rings, the add pass's taps with their filtering (2).
+        const int w = dst ? dst->width : screenW_, h = dst ? dst->height : screenH_;
+        const float blurReach = std::ceil(BlurRadius(m)) + 1;
+        const bool any = &p == &down_ ? ScissorToGlowReach(w, h, 2, 1)
+            : &p == &blur_            ? ScissorToGlowReach(w, h, 2 + blurReach, 1)
+                                      : ScissorToGlowReach(w, h, 4 + blurReach, src ? float(src->width) / float(w) : 1);
+        if (&p != &add_) {  // what the next pass reads around the rectangle must be black
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+        }
+        if (!any) {
+            glDisable(GL_SCISSOR_TEST);
+            glDisable(GL_BLEND);
+            return;
+        }
+    }
     glBindVertexArray(blitVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GLRenderer::RenderFrame(World& w) {
@@ -433,6 +501,7 @@ void GLRenderer::RenderFrame(World& w) {
         viewProj_ = ViewProjection(camPos_, q, cam->fieldOfView, cam->aspect(), cam->nearClip, cam->farClip);
     }
     glowMap_ = nullptr;
+    glowReach_ = {};
     glFrontFace(GL_CW);  // meshes wind along their outward normals; the view is left-handed
     glCullFace(GL_BACK);
     frame_.Render(w, *this, s);

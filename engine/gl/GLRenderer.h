@@ -69,6 +69,11 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
         std::string name;
+        Vec3 lo{}, hi{};  // bounding box of the vertices
+    };
+    // A rectangle in normalised device coordinates (-1..1), empty when x0 > x1.
+    struct ScreenRect {
+        float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
     };
     struct Target {
         GLuint fbo = 0, tex = 0, depth = 0;
@@ -103,6 +108,8 @@ private:
     void AddParticles(const ParticleSystem& ps, const Mat4& m, double now);
     void AddTrail(const TrailRenderer& t, Vec3 pos, double now, long frame);
     void DrawFx(size_t first, size_t count, bool background);
+    void AddToGlowReach(const Mesh& mesh, const Mat4& model);
+    bool ScissorToGlowReach(int targetW, int targetH, float marginTexels, float texelsPerTargetPixel);
     void DrawOverlayParticles();
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, float kind);
     void UIShape(const UIBox& b, Color c, int mode, float radius, float grow = 0);
@@ -127,6 +134,7 @@ private:
     Mat4 viewProj_;
     Vec3 camPos_{}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
     float particleShare_ = 1;
+    ScreenRect glowReach_;  // where this frame's glow map holds anything
     std::vector<DrawItem> items_;
     std::vector<int> order_;
     std::vector<float> instanceData_;
