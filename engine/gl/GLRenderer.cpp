@@ -300,9 +300,12 @@ const GLRenderer::Target* GLRenderer::TargetOf(const RenderTexture* rt) const {
 }
 
 void GLRenderer::SetRenderTarget(RenderTexture* rt) {
+    sceneInMsaa_ = false;
     if (rt && rt->isScreen && !screenDepth_ && msaaSamples_ > 0 && BindMultisampled(rt->width, rt->height)) {
         glViewport(0, 0, rt->width, rt->height);
         current_ = nullptr;
+        sceneInMsaa_ = true;
+        sceneBox_ = {0, 0, 0, 0};
         return;
     }
     const Target* t = TargetOf(rt);
@@ -313,6 +316,18 @@ void GLRenderer::SetRenderTarget(RenderTexture* rt) {
 }
 
 void GLRenderer::Clear(bool depth, bool color, Color c) {
+    if (sceneInMsaa_) {
+        // The screen is cleared now; the multisampled stand-in only where the scene will lie,
+        // once that is known (DrawScene).
+        pendingClear_ = {depth, color, c};
+        if (color) {
+            glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+            glClearColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        }
+        return;
+    }
     GLbitfield bits = 0;
     if (depth) {
         glDepthMask(GL_TRUE);
@@ -356,39 +371,42 @@ void GLRenderer::DrawRenderer(const MeshRenderer& r, const Material& m, int, int
 }
 
 void GLRenderer::AddToGlowReach(const Mesh& mesh, const Mat4& model) {
-    const Mat4 mvp = viewProj_ * model;
+    glowReach_.Add(viewProj_ * model, mesh.lo, mesh.hi);
+}
+
+void GLRenderer::ScreenRect::Add(const Mat4& mvp, Vec3 lo, Vec3 hi) {
     for (int i = 0; i < 8; ++i) {
-        const Vec3 c{i & 1 ? mesh.hi.x : mesh.lo.x, i & 2 ? mesh.hi.y : mesh.lo.y, i & 4 ? mesh.hi.z : mesh.lo.z};
+        const Vec3 c{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
         const float x = mvp.m[0] * c.x + mvp.m[4] * c.y + mvp.m[8] * c.z + mvp.m[12];
         const float y = mvp.m[1] * c.x + mvp.m[5] * c.y + mvp.m[9] * c.z + mvp.m[13];
         const float w = mvp.m[3] * c.x + mvp.m[7] * c.y + mvp.m[11] * c.z + mvp.m[15];
         if (w < 1e-4f) {  // a corner behind the eye: the shape may reach anywhere
-            glowReach_ = {-1, -1, 1, 1};
+            *this = {-1, -1, 1, 1};
             return;
         }
-        glowReach_ = {std::min(glowReach_.x0, x / w), std::min(glowReach_.y0, y / w), std::max(glowReach_.x1, x / w),
-                      std::max(glowReach_.y1, y / w)};
+        x0 = std::min(x0, x / w);
+        y0 = std::min(y0, y / w);
+        x1 = std::max(x1, x / w);
+        y1 = std::max(y1, y / w);
     }
+}
+
+std::array<int, 4> GLRenderer::ScreenRect::Pixels(int w, int h, float pad) const {
+    if (x0 > x1 || y0 > y1) return {0, 0, 0, 0};
+    auto px = [](float ndc, int size, float p) {
+        return int(std::clamp((ndc * 0.5f + 0.5f) * float(size) + p, 0.0f, float(size)));
+    };
+    const int a = px(x0, w, -pad - 1), b = px(y0, h, -pad - 1);
+    return {a, b, std::max(0, px(x1, w, pad + 1) - a), std::max(0, px(y1, h, pad + 1) - b)};
 }
 
 bool GLRenderer::ScissorToGlowReach(int targetW, int targetH, float marginTexels, float texelsPerTargetPixel) {
     // The halo passes only change pixels within reach of what the glow map holds; beyond
     // that their result is black (and the screen blend leaves the frame as it is).
-    const ScreenRect& r = glowReach_;
-    const float m = marginTexels / texelsPerTargetPixel;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (r.x0 <= r.x1 && r.y0 <= r.y1) {
-        auto px = [](float ndc, int size, float pad) {
-            return int(std::clamp((ndc * 0.5f + 0.5f) * float(size) + pad, 0.0f, float(size)));
-        };
-        x0 = px(r.x0, targetW, -m - 1);
-        y0 = px(r.y0, targetH, -m - 1);
-        x1 = px(r.x1, targetW, m + 1);
-        y1 = px(r.y1, targetH, m + 1);
-    }
+    const auto box = glowReach_.Pixels(targetW, targetH, marginTexels / texelsPerTargetPixel);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    return x1 > x0 && y1 > y0;
+    glScissor(box[0], box[1], box[2], box[3]);
+    return box[2] > 0 && box[3] > 0;
 }
 
 void GLRenderer::SetGlobalTexture(int nameId, RenderTexture* rt) {
@@ -401,14 +419,16 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     if (&p == &copy_ && src && src->isScreen && !dst) {
         // The frame is on the screen already, or in its multisampled stand-in: resolved here,
         // its samples then thrown away (a tiled GPU need not write them back).
-        if (!screenDepth_ && msaaFbo_) {
+        if (!screenDepth_ && msaaFbo_ && sceneBox_[2] > 0 && sceneBox_[3] > 0) {
+            const int x0 = sceneBox_[0], y0 = sceneBox_[1], x1 = x0 + sceneBox_[2], y1 = y0 + sceneBox_[3];
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screenFbo_);
-            glBlitFramebuffer(0, 0, msaaW_, msaaH_, 0, 0, msaaW_, msaaH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
             glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, both);
             glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
         }
+        sceneInMsaa_ = false;
         return;
     }
     SetRenderTarget(dst);

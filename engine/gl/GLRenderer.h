@@ -74,6 +74,14 @@ private:
     // A rectangle in normalised device coordinates (-1..1), empty when x0 > x1.
     struct ScreenRect {
         float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+        // Grows to hold the box lo..hi as seen through mvp.
+        void Add(const Mat4& mvp, Vec3 lo, Vec3 hi);
+        // x, y, width, height in pixels of a w x h target, widened by pad pixels (and one more).
+        std::array<int, 4> Pixels(int w, int h, float pad) const;
+    };
+    struct PendingClear {
+        bool depth = false, color = false;
+        Color c{};
     };
     struct Target {
         GLuint fbo = 0, tex = 0, depth = 0;
@@ -108,6 +116,7 @@ private:
     void AddParticles(const ParticleSystem& ps, const Mat4& m, double now);
     void AddTrail(const TrailRenderer& t, Vec3 pos, double now, long frame);
     void DrawFx(size_t first, size_t count, bool background);
+    void DrawSprites();
     void AddToGlowReach(const Mesh& mesh, const Mat4& model);
     bool ScissorToGlowReach(int targetW, int targetH, float marginTexels, float texelsPerTargetPixel);
     void DrawOverlayParticles();
@@ -131,6 +140,11 @@ private:
     // The multisampled stand-in for the screen: colour and depth, sized to the screen.
     GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     int msaaW_ = 0, msaaH_ = 0, msaaSamples_ = 0;
+    // This frame's scene goes to the stand-in: only the box its meshes and effects cover is
+    // cleared, drawn and resolved there; the background is drawn on the screen itself.
+    bool sceneInMsaa_ = false;
+    std::array<int, 4> sceneBox_{};
+    PendingClear pendingClear_;
     Mat4 viewProj_;
     Vec3 camPos_{}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
     float particleShare_ = 1;

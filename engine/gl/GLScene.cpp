@@ -218,11 +218,6 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
         it = it->second.seenFrame < frameNo_ - 1 ? trails_.erase(it) : std::next(it);
 
     // Background sprites first, behind everything, in sorting order.
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (!sprites_.empty()) {
         std::sort(sprites_.begin(), sprites_.end());  // by order, then by scene order
         glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
@@ -232,13 +227,42 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCap_), nullptr, GL_DYNAMIC_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), spriteVerts_.data());
-        for (auto& [order, first] : sprites_) {
-            // An opaque background needs no blending: one read of the target less per pixel.
-            if (spriteVerts_[first].a >= 0.999f) glDisable(GL_BLEND);
-            else glEnable(GL_BLEND);
-            DrawFx(first, 6, true);
+    }
+    if (sceneInMsaa_) {
+        // Multisampling pays only where edges can be: the box the meshes and effects cover.
+        // The background goes onto the screen whole, and again into that box of the stand-in
+        // so the edges there blend with it; the box alone is resolved onto the screen.
+        ScreenRect r;
+        Mat4 model;
+        for (const DrawItem& it : items_) {
+            std::copy_n(it.inst, 16, model.m);
+            const Mesh& mesh = meshes_[size_t(it.key & 255)];
+            r.Add(viewProj_ * model, mesh.lo, mesh.hi);
+        }
+        for (const FxVertex& v : fxVerts_) r.Add(viewProj_, {v.x, v.y, v.z}, {v.x, v.y, v.z});
+        sceneBox_ = r.Pixels(msaaW_, msaaH_, 2);
+        glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+        DrawSprites();
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(sceneBox_[0], sceneBox_[1], sceneBox_[2], sceneBox_[3]);
+        GLbitfield bits = 0;
+        if (pendingClear_.depth) {
+            glDepthMask(GL_TRUE);
+            bits |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (pendingClear_.color) {
+            const Color& c = pendingClear_.c;
+            glClearColor(c.r, c.g, c.b, c.a);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        if (bits) glClear(bits);
+        if (sceneBox_[2] == 0 || sceneBox_[3] == 0) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
         }
     }
+    DrawSprites();
 
     // Meshes, instanced: one draw per mesh and blend state.
     order_.resize(items_.size());
@@ -311,6 +335,20 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GLRenderer::DrawSprites() {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (auto& [order, first] : sprites_) {
+        // An opaque background needs no blending: one read of the target less per pixel.
+        if (spriteVerts_[first].a >= 0.999f) glDisable(GL_BLEND);
+        else glEnable(GL_BLEND);
+        DrawFx(first, 6, true);
+    }
 }
 
 }  // namespace engine::gl
