@@ -60,31 +60,43 @@ GLRenderer::~GLRenderer() {
 }
 
 void GLRenderer::DeleteMultisampled() {
-    if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
-    GLuint rbs[] = {msaaColor_, msaaDepth_};
-    if (msaaColor_) glDeleteRenderbuffers(2, rbs);
-    msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+    GLuint fbos[] = {msaaFbo_, resolveFbo_};
+    if (msaaFbo_) glDeleteFramebuffers(2, fbos);
+    GLuint rbs[] = {msaaColor_, msaaDepth_, resolveColor_};
+    if (msaaColor_) glDeleteRenderbuffers(3, rbs);
+    msaaFbo_ = msaaColor_ = msaaDepth_ = resolveFbo_ = resolveColor_ = 0;
     msaaW_ = msaaH_ = 0;
 }
 
 bool GLRenderer::BindMultisampled(int w, int h) {
-    if (!msaaFbo_ || msaaW_ != w || msaaH_ != h) {  // first use, or the window was resized
+    if (!msaaFbo_ || w > msaaW_ || h > msaaH_) {  // first use, or the scene's box outgrew it
+        // Room to grow a little: a box that moves by a few pixels keeps its target.
+        w = std::max(msaaW_, (w + 63) / 64 * 64);
+        h = std::max(msaaH_, (h + 63) / 64 * 64);
         DeleteMultisampled();
-        GLuint rbs[2] = {};
-        glGenRenderbuffers(2, rbs);
+        GLuint rbs[3] = {}, fbos[2] = {};
+        glGenRenderbuffers(3, rbs);
+        glGenFramebuffers(2, fbos);
         msaaColor_ = rbs[0];
         msaaDepth_ = rbs[1];
+        resolveColor_ = rbs[2];
+        msaaFbo_ = fbos[0];
+        resolveFbo_ = fbos[1];
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+        const bool resolveOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples_, GL_RGBA8, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples_, GL_DEPTH_COMPONENT24, w, h);
-        glGenFramebuffers(1, &msaaFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
         msaaW_ = w;
         msaaH_ = h;
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (!resolveOk || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             Log::Error("multisampled target " + std::to_string(w) + "x" + std::to_string(h) + " at " +
                        std::to_string(msaaSamples_) + " samples is incomplete; the scene is drawn without it");
             DeleteMultisampled();
@@ -301,7 +313,9 @@ const GLRenderer::Target* GLRenderer::TargetOf(const RenderTexture* rt) const {
 
 void GLRenderer::SetRenderTarget(RenderTexture* rt) {
     sceneInMsaa_ = false;
-    if (rt && rt->isScreen && !screenDepth_ && msaaSamples_ > 0 && BindMultisampled(rt->width, rt->height)) {
+    if (rt && rt->isScreen && !screenDepth_ && msaaSamples_ > 0) {
+        // The scene's multisampled target is bound by DrawScene once it knows the box.
+        glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
         glViewport(0, 0, rt->width, rt->height);
         current_ = nullptr;
         sceneInMsaa_ = true;
@@ -317,14 +331,11 @@ void GLRenderer::SetRenderTarget(RenderTexture* rt) {
 
 void GLRenderer::Clear(bool depth, bool color, Color c) {
     if (sceneInMsaa_) {
-        // The screen is cleared now; the multisampled stand-in only where the scene will lie,
-        // once that is known (DrawScene).
+        // The screen is cleared now; the multisampled target once it is bound (DrawScene).
         pendingClear_ = {depth, color, c};
         if (color) {
-            glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
             glClearColor(c.r, c.g, c.b, c.a);
             glClear(GL_COLOR_BUFFER_BIT);
-            glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
         }
         return;
     }
@@ -420,12 +431,17 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
         // The frame is on the screen already, or in its multisampled stand-in: resolved here,
         // its samples then thrown away (a tiled GPU need not write them back).
         if (!screenDepth_ && msaaFbo_ && sceneBox_[2] > 0 && sceneBox_[3] > 0) {
-            const int x0 = sceneBox_[0], y0 = sceneBox_[1], x1 = x0 + sceneBox_[2], y1 = y0 + sceneBox_[3];
+            const int x0 = sceneBox_[0], y0 = sceneBox_[1], bw = sceneBox_[2], bh = sceneBox_[3];
+            // A multisampled source resolves only onto the same rectangle: first into a plain
+            // target of the box's size, then copied into the box on the screen.
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screenFbo_);
-            glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, bw, bh, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
             glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, both);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screenFbo_);
+            glBlitFramebuffer(0, 0, bw, bh, x0, y0, x0 + bw, y0 + bh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
         }
         sceneInMsaa_ = false;

@@ -137,8 +137,9 @@ private:
     GLuint screenFbo_ = 0;
     bool screenDepth_ = false;
     int screenSamples_ = 0;
-    // The multisampled stand-in for the screen: colour and depth, sized to the screen.
-    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    // The multisampled target of the scene (colour and depth) and the plain one it resolves
+    // into, both as large as the largest box the scene has covered so far.
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
     int msaaW_ = 0, msaaH_ = 0, msaaSamples_ = 0;
     // This frame's scene goes to the stand-in: only the box its meshes and effects cover is
     // cleared, drawn and resolved there; the background is drawn on the screen itself.

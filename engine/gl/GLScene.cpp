@@ -205,7 +205,7 @@ void GLRenderer::DrawFx(size_t first, size_t count, bool background) {
     glBindVertexArray(0);
 }
 
-void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
+void GLRenderer::DrawScene(World& w, const Camera&, int targetW, int targetH) {
     items_.clear();
     fxVerts_.clear();
     overlayVerts_.clear();
@@ -230,8 +230,10 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
     }
     if (sceneInMsaa_) {
         // Multisampling pays only where edges can be: the box the meshes and effects cover.
-        // The background goes onto the screen whole, and again into that box of the stand-in
-        // so the edges there blend with it; the box alone is resolved onto the screen.
+        // The background goes onto the screen whole; the multisampled target holds just that
+        // box (the view shifted onto it, so every sample lies where it would on a full-size
+        // one), with the background again behind the scene so edges blend with it, and is
+        // resolved into the box on the screen.
         ScreenRect r;
         Mat4 model;
         for (const DrawItem& it : items_) {
@@ -240,12 +242,13 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
             r.Add(viewProj_ * model, mesh.lo, mesh.hi);
         }
         for (const FxVertex& v : fxVerts_) r.Add(viewProj_, {v.x, v.y, v.z}, {v.x, v.y, v.z});
-        sceneBox_ = r.Pixels(msaaW_, msaaH_, 2);
-        glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+        sceneBox_ = r.Pixels(targetW, targetH, 2);
         DrawSprites();
-        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(sceneBox_[0], sceneBox_[1], sceneBox_[2], sceneBox_[3]);
+        if (sceneBox_[2] == 0 || sceneBox_[3] == 0 || !BindMultisampled(sceneBox_[2], sceneBox_[3])) {
+            sceneBox_ = {0, 0, 0, 0};
+            return;
+        }
+        glViewport(-sceneBox_[0], -sceneBox_[1], targetW, targetH);
         GLbitfield bits = 0;
         if (pendingClear_.depth) {
             glDepthMask(GL_TRUE);
@@ -257,10 +260,6 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
             bits |= GL_COLOR_BUFFER_BIT;
         }
         if (bits) glClear(bits);
-        if (sceneBox_[2] == 0 || sceneBox_[3] == 0) {
-            glDisable(GL_SCISSOR_TEST);
-            return;
-        }
     }
     DrawSprites();
 
@@ -335,7 +334,6 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 void GLRenderer::DrawSprites() {
