@@ -420,6 +420,25 @@ bool GLRenderer::ScissorToGlowReach(int targetW, int targetH, float marginTexels
     return box[2] > 0 && box[3] > 0;
 }
 
+void GLRenderer::Stream(GLuint vbo, size_t& capacity, const void* data, size_t bytes) {
+    // Grown to twice the need when too small, so steady frames only overwrite it.
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (bytes > capacity) {
+        capacity = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
+void GLRenderer::OverlayState() {
+    // Over the finished frame: no depth, both faces, blended with the alpha kept coverable.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 void GLRenderer::SetGlobalTexture(int nameId, RenderTexture* rt) {
     if (Shader::PropertyName(nameId) == "_GlowMap") glowMap_ = rt;
 }

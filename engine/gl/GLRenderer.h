@@ -117,6 +117,9 @@ private:
     void AddTrail(const TrailRenderer& t, Vec3 pos, double now, long frame);
     void DrawFx(size_t first, size_t count, bool background);
     void DrawSprites();
+    // Uploads a frame's vertices into a dynamic buffer of the given capacity (in bytes).
+    void Stream(GLuint vbo, size_t& capacity, const void* data, size_t bytes);
+    void OverlayState();  // the state the interface and the particles over it are drawn in
     void AddToGlowReach(const Mesh& mesh, const Mat4& model);
     bool ScissorToGlowReach(int targetW, int targetH, float marginTexels, float texelsPerTargetPixel);
     void DrawOverlayParticles();

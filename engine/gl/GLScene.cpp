@@ -220,13 +220,7 @@ void GLRenderer::DrawScene(World& w, const Camera&, int targetW, int targetH) {
     // Background sprites first, behind everything, in sorting order.
     if (!sprites_.empty()) {
         std::sort(sprites_.begin(), sprites_.end());  // by order, then by scene order
-        glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
-        size_t bytes = spriteVerts_.size() * sizeof(FxVertex);
-        if (bytes > fxCap_) {
-            fxCap_ = bytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCap_), nullptr, GL_DYNAMIC_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), spriteVerts_.data());
+        Stream(fxVbo_, fxCap_, spriteVerts_.data(), spriteVerts_.size() * sizeof(FxVertex));
     }
     if (sceneInMsaa_) {
         // Multisampling pays only where edges can be: the box the meshes and effects cover.
@@ -274,13 +268,7 @@ void GLRenderer::DrawScene(World& w, const Camera&, int targetW, int targetH) {
     instanceData_.clear();
     for (int i : order_) instanceData_.insert(instanceData_.end(), items_[size_t(i)].inst, items_[size_t(i)].inst + 24);
     if (!order_.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        size_t bytes = instanceData_.size() * sizeof(float);
-        if (bytes > instanceCap_) {
-            instanceCap_ = bytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCap_), nullptr, GL_DYNAMIC_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instanceData_.data());
+        Stream(instanceVbo_, instanceCap_, instanceData_.data(), instanceData_.size() * sizeof(float));
         glUseProgram(lit_.id);
         glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, viewProj_.m);
         glUniform3f(lit_.lightDir, kLightDir.x, kLightDir.y, kLightDir.z);
@@ -323,13 +311,7 @@ void GLRenderer::DrawScene(World& w, const Camera&, int targetW, int targetH) {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
-        size_t bytes = fxVerts_.size() * sizeof(FxVertex);
-        if (bytes > fxCap_) {
-            fxCap_ = bytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCap_), nullptr, GL_DYNAMIC_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), fxVerts_.data());
+        Stream(fxVbo_, fxCap_, fxVerts_.data(), fxVerts_.size() * sizeof(FxVertex));
         DrawFx(0, fxVerts_.size(), false);
     }
     glDepthMask(GL_TRUE);
