@@ -403,7 +403,7 @@ void GLRenderer::ScreenRect::Add(const Mat4& mvp, Vec3 lo, Vec3 hi) {
 }
 
 std::array<int, 4> GLRenderer::ScreenRect::Pixels(int w, int h, float pad) const {
-    if (x0 > x1 || y0 > y1) return {0, 0, 0, 0};
+    if (empty()) return {0, 0, 0, 0};
     auto px = [](float ndc, int size, float p) {
         return int(std::clamp((ndc * 0.5f + 0.5f) * float(size) + p, 0.0f, float(size)));
     };
@@ -466,6 +466,9 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
         sceneInMsaa_ = false;
         return;
     }
+    // Nothing glows this frame: the halo passes would draw only black, which the screen blend
+    // leaves unseen; not even their targets are bound.
+    if ((&p == &down_ || &p == &blur_ || &p == &add_) && glowReach_.empty()) return;
     SetRenderTarget(dst);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

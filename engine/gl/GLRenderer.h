@@ -74,6 +74,7 @@ private:
     // A rectangle in normalised device coordinates (-1..1), empty when x0 > x1.
     struct ScreenRect {
         float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+        bool empty() const { return x0 > x1 || y0 > y1; }
         // Grows to hold the box lo..hi as seen through mvp.
         void Add(const Mat4& mvp, Vec3 lo, Vec3 hi);
         // x, y, width, height in pixels of a w x h target, widened by pad pixels (and one more).
