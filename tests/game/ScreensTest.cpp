@@ -86,6 +86,13 @@ protected:
         return b.value_or(engine::UIBox{});
     }
     ScreenLayout& Layout() { return *world().FindObjectOfType<ScreenLayout>(); }
+    // The shipped level on screen s, once the banner is up and the camera has settled.
+    void ShowLevel(const Screen& s, int level) {
+        Boot(true);
+        UseScreen(s);
+        gm().LoadLevel(level);
+        Seconds(3);
+    }
 };
 
 TEST_F(ScreensTest, EveryControlIsAtLeast44PointsOnAPhone) {
@@ -115,10 +122,7 @@ TEST_F(ScreensTest, TheBoardIsFramedClearOfTheBarsAndTheTitleOnEveryScreen) {
     for (const Screen& s : kScreens)
         for (int level : {1, 225}) {
             SCOPED_TRACE(std::string(s.name) + ", level " + std::to_string(level));
-            Boot(true);
-            UseScreen(s);
-            gm().LoadLevel(level);
-            Seconds(3);  // the banner is up and the camera has settled
+            ShowLevel(s, level);
             const engine::UIBox screen{0, 0, float(s.width), float(s.height)};
             const engine::UIBox safe{s.safe.left, s.safe.bottom, float(s.width) - s.safe.right,
                                      float(s.height) - s.safe.top};
@@ -198,10 +202,7 @@ TEST_F(ScreensTest, DecorSitsBesideTheBoardClearOfTheInterfaceOnEveryScreen) {
     for (const Screen& s : kScreens)
         for (int level : {1, 40, 225}) {
             SCOPED_TRACE(std::string(s.name) + ", level " + std::to_string(level));
-            Boot(true);
-            UseScreen(s);
-            gm().LoadLevel(level);
-            Seconds(3);  // the banner is up and the camera has settled
+            ShowLevel(s, level);
             const engine::UIBox screen{0, 0, float(s.width), float(s.height)};
             // Before and after the first press (the title fades, the board grows), and while
             // the pieces bob.
