@@ -29,9 +29,9 @@ public:
     float hintLabelDrop = 66;
     float hintWidth = 160;  // canvas units the hint and its label take across
     float gap = 24;         // canvas units kept clear between the board and the bars
-    // World units between the framed box and the board as drawn, at the box's low corner
-    // (x, y, z) and its high one: the framing points stand off the tiles, so the tiles lie
-    // inside the box by these amounts; the camera's raise above them is kept.
+    // World units from the framed box in to the board as drawn, at the box's low corner
+    // (x, y, z) and at its high one; a negative inset reaches out past the box (the near
+    // row of tiles lies half a tile beyond the framing points). The camera's raise is kept.
     engine::Vec3 drawnInsetMin{0, 0, 0};
     engine::Vec3 drawnInsetMax{0, 0, 0};
 
