@@ -177,6 +177,11 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string* error, bool
 
 Session::Session(AppOptions opts) : opts_(std::move(opts)) {}
 Session::~Session() {
+    EndWorld();
+    Services::Reset();
+}
+
+void Session::EndWorld() {
     world_.reset();
     GameManager::ResetStatics();
     PlayManager::ResetStatics();
@@ -184,7 +189,6 @@ Session::~Session() {
     SharedLevel::ResetStatics();
     AdManager::ResetStatics();
     SoundBoard::ResetStatics();
-    Services::Reset();
 }
 
 bool Session::Boot(std::string* error) {
@@ -248,13 +252,7 @@ bool Session::Boot(std::string* error) {
 }
 
 void Session::Restart() {
-    world_.reset();
-    GameManager::ResetStatics();
-    PlayManager::ResetStatics();
-    DailyPuzzle::ResetStatics();
-    SharedLevel::ResetStatics();
-    AdManager::ResetStatics();
-    SoundBoard::ResetStatics();
+    EndWorld();
     std::string err;
     if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);
 }
