@@ -44,6 +44,7 @@ def main():
     small = minify(text)
     if json.loads(small) != before:
         sys.exit(f"minify_json: {src}: the minified copy reads differently")
+    dst.parent.mkdir(parents=True, exist_ok=True)
     dst.write_text(small, encoding="utf-8")
 
 
