@@ -8,6 +8,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 
@@ -96,9 +97,12 @@ protected:
             f->load(&static_cast<Component&>(d), value, ctx);
         }
     }
+    // Objects live in a world, which releases them (and their components' references
+    // back to them) when it goes.
+    World world;
     const TypeInfo& type;
-    Ref<GameObject> inside = std::make_shared<GameObject>("Inside");
-    Ref<GameObject> outside = std::make_shared<GameObject>("Outside");
+    Ref<GameObject> inside = world.CreateObject("Inside");
+    Ref<GameObject> outside = world.CreateObject("Outside");
     Ref<Marker> markerInside;
     std::unordered_map<std::string, Ref<GameObject>> ids;
     LoadContext ctx;
@@ -232,7 +236,7 @@ TEST_F(RegistryTest, OperationsGetTheirArgumentAsTheTypeTheyTake) {
 }
 
 TEST_F(RegistryTest, BindingsCallTheFirstComponentThatHasTheOperation) {
-    auto go = std::make_shared<GameObject>("Dials");
+    auto go = world.CreateObject("Dials");
     go->AddComponent(std::make_shared<Other>());
     auto dial = std::static_pointer_cast<Dial>(go->AddComponent(type.Create()));
     dial->count = 1;
