@@ -64,8 +64,8 @@ protected:
                   0);
         // The resting board a second after it settled, drawn with skipping and without.
         const std::string rest = size + "--at 17 --script \"" + (dir() / "rest.txt").string() + "\"";
-        ASSERT_EQ(std::system(shots::ShotCommand(dir() / "skipping.png", dir() / "data2", rest + " --skip-unchanged")
-                                  .c_str()),
+        ASSERT_EQ(std::system(
+                      shots::ShotCommand(dir() / "skipping.png", dir() / "data2", rest + " --skip-unchanged").c_str()),
                   0);
         ASSERT_EQ(std::system(shots::ShotCommand(dir() / "drawing.png", dir() / "data3", rest).c_str()), 0);
     }
