@@ -73,6 +73,8 @@ const char* UsageText() {
            "  --no-ad-fill          the house adverts never become available\n"
            "  --play-level CODE     open a shared level (its code) once the game is up\n"
            "  --screenshot FILE     render and write a PNG at --at SECONDS [--size WxH]\n"
+           "  --skip-unchanged      with --screenshot: render every frame, leaving undrawn the frames\n"
+           "                        equal to the last one drawn, as the window and the browser do\n"
            "  --bench-frames N      render N frames and print frame-time figures\n";
 }
 
@@ -118,6 +120,7 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string* error, bool
         } else if (a == "--headless") o.headless = true;
         else if (a == "--debug-keys") o.debugKeys = true;
         else if (a == "--no-ad-fill") o.adFill = false;
+        else if (a == "--skip-unchanged") o.skipUnchanged = true;
         else if (auto text = std::find_if(std::begin(kTextOptions), std::end(kTextOptions),
                                           [&](const TextOption& t) { return a == t.name; });
                  text != std::end(kTextOptions)) {
