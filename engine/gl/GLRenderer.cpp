@@ -312,6 +312,12 @@ const GLRenderer::Target* GLRenderer::TargetOf(const RenderTexture* rt) const {
 }
 
 void GLRenderer::SetRenderTarget(RenderTexture* rt) {
+    const Target* t = TargetOf(rt);
+    if (dry_) {
+        print_.Value(t ? std::array<int, 3>{1, rt->width, rt->height} : std::array<int, 3>{0, 0, 0});
+        current_ = t ? rt : nullptr;
+        return;
+    }
     sceneInMsaa_ = false;
     if (rt && rt->isScreen && !screenDepth_ && msaaSamples_ > 0) {
         // The scene's multisampled target is bound by DrawScene once it knows the box.
@@ -322,7 +328,6 @@ void GLRenderer::SetRenderTarget(RenderTexture* rt) {
         sceneBox_ = {0, 0, 0, 0};
         return;
     }
-    const Target* t = TargetOf(rt);
     glBindFramebuffer(GL_FRAMEBUFFER, t ? t->fbo : screenFbo_);
     if (t) glViewport(0, 0, rt->width, rt->height);
     else glViewport(0, 0, screenW_, screenH_);
@@ -330,6 +335,10 @@ void GLRenderer::SetRenderTarget(RenderTexture* rt) {
 }
 
 void GLRenderer::Clear(bool depth, bool color, Color c) {
+    if (dry_) {
+        print_.Value(std::array<float, 6>{depth ? 1.0f : 0.0f, color ? 1.0f : 0.0f, c.r, c.g, c.b, c.a});
+        return;
+    }
     if (sceneInMsaa_) {
         // The screen is cleared now; the multisampled target once it is bound (DrawScene).
         pendingClear_ = {depth, color, c};
@@ -366,7 +375,14 @@ void GLRenderer::DrawRenderer(const MeshRenderer& r, const Material& m, int, int
     float s = m.GetFloat("_Strength") * factor;
     auto& go = r.gameObject();
     Mat4 model = Mat4::TRS(go.position(), go.rotation(), go.lossyScale());
-    const Mesh& mesh = meshes_[size_t(MeshIndex(r.mesh))];
+    const int meshIndex = MeshIndex(r.mesh);
+    if (dry_) {
+        print_.Value(meshIndex);
+        print_.Value(model.m);
+        print_.Value(std::array<float, 3>{c.r * s, c.g * s, c.b * s});
+        return;
+    }
+    const Mesh& mesh = meshes_[size_t(meshIndex)];
     glUseProgram(glow_.id);
     glUniformMatrix4fv(glow_.viewProj, 1, GL_FALSE, viewProj_.m);
     glUniformMatrix4fv(glow_.model, 1, GL_FALSE, model.m);
@@ -447,6 +463,7 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     const bool bloom = m && m->shader == "Custom/Bloom";
     const Program& p = !bloom || pass == 2 || pass < 0 ? copy_ : pass == 0 ? down_ : pass == 1 ? blur_ : add_;
     if (&p == &copy_ && src && src->isScreen && !dst) {
+        if (dry_) return;
         // The frame is on the screen already, or in its multisampled stand-in: resolved here,
         // its samples then thrown away (a tiled GPU need not write them back).
         if (!screenDepth_ && msaaFbo_ && sceneBox_[2] > 0 && sceneBox_[3] > 0) {
@@ -464,6 +481,15 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
             glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
         }
         sceneInMsaa_ = false;
+        return;
+    }
+    if (dry_) {
+        const Target* t = TargetOf(src);
+        const bool glow = TargetOf(glowMap_) && (&p == &down_ || &p == &add_);
+        print_.Value(std::array<int, 8>{pass, bloom ? 1 : 0, t ? src->width : 0, t ? src->height : 0,
+                                        dst ? dst->width : -1, dst ? dst->height : -1, glow ? glowMap_->width : 0,
+                                        glow ? glowMap_->height : 0});
+        if (&p == &blur_) print_.Value(std::array<float, 2>{m->GetFloat("_Radius"), m->GetFloat("_Step")});
         return;
     }
     // Nothing glows this frame: the halo passes would draw only black, which the screen blend
@@ -544,7 +570,7 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GLRenderer::RenderFrame(World& w) {
+bool GLRenderer::RenderFrame(World& w) {
     screenW_ = std::max(1, w.screenWidth);
     screenH_ = std::max(1, w.screenHeight);
     ++frameNo_;
@@ -558,11 +584,28 @@ void GLRenderer::RenderFrame(World& w) {
         camUp_ = q * Vec3{0, 1, 0};
         viewProj_ = ViewProjection(camPos_, q, cam->fieldOfView, cam->aspect(), cam->nearClip, cam->farClip);
     }
+    if (skipUnchanged) {
+        print_.Reset();
+        print_.Value(std::array<int, 4>{screenW_, screenH_, int(screenFbo_), s.imageEffects ? 1 : 0});
+        print_.Value(s.renderScale);
+        glowMap_ = nullptr;
+        dry_ = true;
+        frame_.Render(w, *this, s);
+        dry_ = false;
+        if (!redraw_ && print_.value() == lastPrint_) {
+            sceneCollected_ = uiCollected_ = false;
+            return false;
+        }
+        lastPrint_ = print_.value();
+    }
+    redraw_ = false;
     glowMap_ = nullptr;
     glowReach_ = {};
     glFrontFace(GL_CW);  // meshes wind along their outward normals; the view is left-handed
     glCullFace(GL_BACK);
     frame_.Render(w, *this, s);
+    sceneCollected_ = uiCollected_ = false;
+    return true;
 }
 
 }  // namespace engine::gl
