@@ -446,20 +446,23 @@ int RunScreenshot(const AppOptions& opts) {
 int RunBenchFrames(const AppOptions& opts) {
     Log::SetSink(nullptr);
     std::string err;
-    GLFWwindow* win = OpenWindow(64, 64, false, &err);
+    // A real window of the asked size, presented every frame without waiting for the display,
+    // so the figure holds the same swap as a bare window's and compares with it.
+    GLFWwindow* win = OpenWindow(opts.width, opts.height, true, &err);
     if (!win) {
         std::fprintf(stderr, "lamplight: %s: the frame benchmark needs a display (try xvfb-run)\n", err.c_str());
         return 3;
     }
+    glfwSwapInterval(0);
     int code = 0;
     {
         Game game(opts);
-        OffscreenTarget target(opts.width, opts.height);
         if (!game.Boot(&err)) {
             std::fprintf(stderr, "lamplight: %s\n", err.c_str());
             code = 1;
         } else {
-            game.renderer.SetScreenFramebuffer(target.fbo);
+            auto& world = game.session.world();
+            glfwGetFramebufferSize(win, &world.screenWidth, &world.screenHeight);
             game.Hook();
             // Past the splash and the level's first animations, then N frames timed.
             for (int i = 0; i < int(4.0 / opts.dt); ++i) game.session.Frame(opts.dt);
@@ -469,6 +472,7 @@ int RunBenchFrames(const AppOptions& opts) {
             for (int i = 0; i < opts.benchFrames; ++i) {
                 auto t0 = std::chrono::steady_clock::now();
                 game.session.Frame(opts.dt);
+                glfwSwapBuffers(win);
                 glFinish();
                 auto t1 = std::chrono::steady_clock::now();
                 ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
