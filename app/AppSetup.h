@@ -63,6 +63,9 @@ public:
     LocalAdSdk* ads() const { return ads_.get(); }
 
 private:
+    // Ends the world and clears the game's singletons, so the next boot starts fresh.
+    void EndWorld();
+
     AppOptions opts_;
     std::unique_ptr<engine::World> world_;
     std::shared_ptr<LocalAdSdk> ads_;
