@@ -18,6 +18,25 @@ bool HiddenByMotion(const engine::GameObject& go) {
     auto anim = go.GetComponent<engine::Animator>();
     return anim && anim->enabled() && engine::MotionHidesInput(*anim);
 }
+
+// Of the four parts of `free` left beside `control` (kept `gapPx` away from it), the one
+// that shows a board of the given width-to-height ratio largest.
+UIBox LargestPartBeside(const UIBox& free, const UIBox& control, float gapPx, float aspect) {
+    const UIBox parts[] = {
+        {free.x0, control.y1 + gapPx, free.x1, free.y1},  // above
+        {free.x0, free.y0, free.x1, control.y0 - gapPx},  // below
+        {free.x0, free.y0, control.x0 - gapPx, free.y1},  // left
+        {control.x1 + gapPx, free.y0, free.x1, free.y1},  // right
+    };
+    UIBox best = free;
+    float bestHeight = -1;
+    for (const UIBox& p : parts) {
+        if (p.width() <= 0 || p.height() <= 0) continue;
+        const float h = std::min(p.height(), p.width() / aspect);  // the board's height there
+        if (h > bestHeight) best = p, bestHeight = h;
+    }
+    return best;
+}
 }  // namespace
 
 engine::Camera* ScreenLayout::ViewCamera() const {
@@ -91,6 +110,17 @@ void ScreenLayout::LateUpdate() {
     const bool hintBeside = sideways && hintShows && stack > bars.height();
     const float hintW = hint ? hintWidth * scale : 0;
     if (hintBeside) free.x0 += hintW + gapPx;
+    // The play buttons sit inside the bars: the board keeps to the largest part of the free
+    // rectangle beside them (under them upright, beside them sideways).
+    const float clearPx = keepClearGap * scale;
+    const std::optional<UIBox> shown = BoardOnScreen();
+    const float aspect = shown && shown->height() > 1 && shown->width() > 1 ? shown->width() / shown->height() : 1.0f;
+    for (auto& r : keepClear) {
+        if (!r || !r->gameObject().activeInHierarchy() || HiddenByMotion(r->gameObject())) continue;
+        auto b = engine::LayoutBoxOf(w, r->gameObject());
+        if (!b || b->x1 <= free.x0 || b->x0 >= free.x1 || b->y1 <= free.y0 || b->y0 >= free.y1) continue;
+        free = LargestPartBeside(free, *b, clearPx, aspect);
+    }
     free = {free.x0 + gapPx, free.y0 + gapPx, free.x1 - gapPx, free.y1 - gapPx};
     if (free.x1 - free.x0 < W * 0.2f || free.y1 - free.y0 < H * 0.2f) free = {0, 0, W, H};  // no room: the screen
     free_ = free;
@@ -139,6 +169,7 @@ void ScreenLayout::Reflect(engine::TypeBuilder<ScreenLayout>& t) {
         .field("hintLabelDrop", &ScreenLayout::hintLabelDrop)
         .field("hintWidth", &ScreenLayout::hintWidth)
         .field("gap", &ScreenLayout::gap)
+        .field("keepClearGap", &ScreenLayout::keepClearGap)
         .field("drawnInsetMin", &ScreenLayout::drawnInsetMin)
         .field("drawnInsetMax", &ScreenLayout::drawnInsetMax);
 }
