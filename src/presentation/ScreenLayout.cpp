@@ -20,20 +20,21 @@ bool HiddenByMotion(const engine::GameObject& go) {
 }
 
 // Of the four parts of `free` left beside `control` (kept `gapPx` away from it), the one
-// that shows a board of the given width-to-height ratio largest.
+// that shows a board of the given width-to-height ratio largest; of two alike, the first
+// (sideways the start title takes the left, so the board keeps to the right as it goes).
 UIBox LargestPartBeside(const UIBox& free, const UIBox& control, float gapPx, float aspect) {
     const UIBox parts[] = {
         {free.x0, control.y1 + gapPx, free.x1, free.y1},  // above
         {free.x0, free.y0, free.x1, control.y0 - gapPx},  // below
-        {free.x0, free.y0, control.x0 - gapPx, free.y1},  // left
         {control.x1 + gapPx, free.y0, free.x1, free.y1},  // right
+        {free.x0, free.y0, control.x0 - gapPx, free.y1},  // left
     };
     UIBox best = free;
     float bestHeight = -1;
     for (const UIBox& p : parts) {
         if (p.width() <= 0 || p.height() <= 0) continue;
         const float h = std::min(p.height(), p.width() / aspect);  // the board's height there
-        if (h > bestHeight) best = p, bestHeight = h;
+        if (h > bestHeight + 1) best = p, bestHeight = h;
     }
     return best;
 }
