@@ -1,6 +1,8 @@
 #include "presentation/ScreenLayout.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "engine/core/World.h"
 #include "engine/render/Animator.h"
@@ -18,6 +20,28 @@ bool HiddenByMotion(const engine::GameObject& go) {
     auto anim = go.GetComponent<engine::Animator>();
     return anim && anim->enabled() && engine::MotionHidesInput(*anim);
 }
+
+// Of the four parts of `free` left beside `control` (kept `gapPx` away from it), the one
+// that shows a board of the given width-to-height ratio largest; of two alike, the first
+// (sideways the start title takes the left, so the board keeps to the right as it goes).
+// Below a control the part may reach `reachPx` up under it: the framing's top holds room
+// for figures taller than any the board shows.
+UIBox LargestPartBeside(const UIBox& free, const UIBox& control, float gapPx, float reachPx, float aspect) {
+    const UIBox parts[] = {
+        {free.x0, control.y1 + gapPx, free.x1, free.y1},                               // above
+        {free.x0, free.y0, free.x1, std::min(free.y1, control.y0 - gapPx + reachPx)},  // below
+        {control.x1 + gapPx, free.y0, free.x1, free.y1},                               // right
+        {free.x0, free.y0, control.x0 - gapPx, free.y1},                               // left
+    };
+    UIBox best = free;
+    float bestHeight = -1;
+    for (const UIBox& p : parts) {
+        if (p.width() <= 0 || p.height() <= 0) continue;
+        const float h = std::min(p.height(), p.width() / aspect);  // the board's height there
+        if (h > bestHeight + 1) best = p, bestHeight = h;
+    }
+    return best;
+}
 }  // namespace
 
 engine::Camera* ScreenLayout::ViewCamera() const {
@@ -25,11 +49,15 @@ engine::Camera* ScreenLayout::ViewCamera() const {
     return virtualCamera && Present(virtualCamera->camera) ? virtualCamera->camera.get() : w.mainCamera();
 }
 
-std::optional<UIBox> ScreenLayout::BoardOnScreen() const { return BoxOnScreen({}, {}); }
+std::optional<UIBox> ScreenLayout::BoardOnScreen() const {
+    return BoxOnScreen({}, {}, virtualCamera ? virtualCamera->raise : 0);
+}
 
-std::optional<UIBox> ScreenLayout::BoardDrawnOnScreen() const { return BoxOnScreen(drawnInsetMin, drawnInsetMax); }
+std::optional<UIBox> ScreenLayout::BoardDrawnOnScreen() const {
+    return BoxOnScreen(drawnInsetMin, drawnInsetMax, virtualCamera ? virtualCamera->raise : 0);
+}
 
-std::optional<UIBox> ScreenLayout::BoxOnScreen(engine::Vec3 insetMin, engine::Vec3 insetMax) const {
+std::optional<UIBox> ScreenLayout::BoxOnScreen(engine::Vec3 insetMin, engine::Vec3 insetMax, float raise) const {
     engine::Camera* cam = ViewCamera();
     if (!Present(cam) || !virtualCamera || !Present(virtualCamera->follow)) return std::nullopt;
     auto box = virtualCamera->follow->BoundingBox();
@@ -37,8 +65,7 @@ std::optional<UIBox> ScreenLayout::BoxOnScreen(engine::Vec3 insetMin, engine::Ve
     const engine::Vec3 lo = box->min + insetMin, hi = box->max - insetMax;
     UIBox r{1e30f, 1e30f, -1e30f, -1e30f};
     for (int i = 0; i < 8; ++i) {
-        engine::Vec3 p{(i & 1) ? std::max(hi.x, lo.x) : lo.x,
-                       (i & 2) ? std::max(hi.y, lo.y) + virtualCamera->raise : lo.y,
+        engine::Vec3 p{(i & 1) ? std::max(hi.x, lo.x) : lo.x, (i & 2) ? std::max(hi.y, lo.y) + raise : lo.y,
                        (i & 4) ? std::max(hi.z, lo.z) : lo.z};
         engine::Vec3 s = cam->WorldToScreenPoint(p);
         r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
@@ -95,8 +122,44 @@ void ScreenLayout::LateUpdate() {
     const bool hintBeside = sideways && hintShows && stack > bars.height();
     const float hintW = hint ? hintWidth * scale : 0;
     if (hintBeside) free.x0 += hintW + gapPx;
+    // The play buttons sit inside the bars: once the board as drawn reaches one of them, it
+    // keeps to the largest part of the free rectangle beside them (under the row upright,
+    // beside it sideways) for as long as the same board shows on the same screen. Boards
+    // that never reach the row keep the whole free rectangle.
+    const float clearPx = keepClearGap * scale;
+    std::array<float, 9> key{W, H, titleShows ? 1.0f : 0.0f};
+    if (virtualCamera && Present(virtualCamera->follow))
+        if (auto box = virtualCamera->follow->BoundingBox())
+            key = {W,          H,         titleShows ? 1.0f : 0.0f, box->min.x, box->min.y, box->min.z, box->max.x,
+                   box->max.y, box->max.z};
+    if (key != layoutKey_) layoutKey_ = key, inTheWay_ = false;
+    std::vector<UIBox> controls;
+    for (auto& r : keepClear) {
+        if (!r || !r->gameObject().activeInHierarchy() || HiddenByMotion(r->gameObject())) continue;
+        auto b = engine::LayoutBoxOf(w, r->gameObject());
+        if (!b || b->x1 <= free.x0 || b->x0 >= free.x1 || b->y1 <= free.y0 || b->y0 >= free.y1) continue;
+        controls.push_back(*b);
+    }
+    const std::optional<UIBox> shown = BoardOnScreen();
+    // How far the framing's top lies above the tallest figure as drawn now.
+    const std::optional<UIBox> figures = BoxOnScreen(drawnInsetMin, drawnInsetMax, figureHeight);
+    const float reachPx = shown && figures ? std::max(0.0f, shown->y1 - figures->y1) : 0.0f;
+    const float aspect = shown && shown->height() > 1 && shown->width() > 1 ? shown->width() / shown->height() : 1.0f;
+    for (const UIBox& b : controls)
+        if (figures && figures->x0 < b.x1 + clearPx && b.x0 - clearPx < figures->x1 && figures->y0 < b.y1 + clearPx &&
+            b.y0 - clearPx < figures->y1)
+            inTheWay_ = true;
+    if (inTheWay_)
+        for (const UIBox& b : controls)
+            if (b.x1 > free.x0 && b.x0 < free.x1 && b.y1 > free.y0 && b.y0 < free.y1)
+                free = LargestPartBeside(free, b, clearPx, reachPx, aspect);
     free = {free.x0 + gapPx, free.y0 + gapPx, free.x1 - gapPx, free.y1 - gapPx};
     if (free.x1 - free.x0 < W * 0.2f || free.y1 - free.y0 < H * 0.2f) free = {0, 0, W, H};  // no room: the screen
+    // The room beside the play buttons is measured on the board as the camera shows it; while
+    // the camera settles that moves by fractions of a pixel, which would keep a resting board moving.
+    if (std::fabs(free.x0 - free_.x0) < 1 && std::fabs(free.y0 - free_.y0) < 1 && std::fabs(free.x1 - free_.x1) < 1 &&
+        std::fabs(free.y1 - free_.y1) < 1)
+        free = free_;
     free_ = free;
     if (virtualCamera) {
         virtualCamera->viewMin = {free.x0 / W, free.y0 / H};
@@ -143,6 +206,8 @@ void ScreenLayout::Reflect(engine::TypeBuilder<ScreenLayout>& t) {
         .field("hintLabelDrop", &ScreenLayout::hintLabelDrop)
         .field("hintWidth", &ScreenLayout::hintWidth)
         .field("gap", &ScreenLayout::gap)
+        .field("keepClearGap", &ScreenLayout::keepClearGap)
+        .field("figureHeight", &ScreenLayout::figureHeight)
         .field("drawnInsetMin", &ScreenLayout::drawnInsetMin)
         .field("drawnInsetMax", &ScreenLayout::drawnInsetMax);
 }

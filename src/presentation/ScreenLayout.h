@@ -1,9 +1,11 @@
 #pragma once
 // Keeps the board and the interface apart: each frame it works out the screen rectangle
-// the top bar and the bottom bar (banner, skip button) leave free inside the safe area,
-// has the virtual camera frame the board in it, and sets the start title just above the
-// board's top edge on screen (sideways: beside the board, the swipe hint under it). While the start screen shows, the free rectangle also leaves
-// room for the title; the title fades out with the first press.
+// the top bar, the bottom bar (banner, skip button) and the play buttons leave free inside
+// the safe area, has the virtual camera frame the board in it, and sets the start title
+// just above the board's top edge on screen (sideways: beside the board, the swipe hint
+// under it). While the start screen shows, the free rectangle also leaves room for the
+// title; the title fades out with the first press.
+#include <array>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -19,8 +21,13 @@ public:
     engine::Ref<engine::VirtualCamera> virtualCamera;
     std::vector<engine::Ref<engine::UIRect>> topBar;     // the board stays under these
     std::vector<engine::Ref<engine::UIRect>> bottomBar;  // and over these (when shown)
-    // Controls inside the framed area (the play buttons) that decor keeps clear of while they show.
+    // Controls inside the bars (the play buttons) that the board and decor keep clear of
+    // while they show: the board is framed in the largest part of the free rectangle beside them.
     std::vector<engine::Ref<engine::UIRect>> keepClear;
+    float keepClearGap = 0;  // canvas units kept between the board and those controls
+    // World units the tallest figure (bulb, obstacle) stands above the tiles: below the
+    // play buttons the framing's raise may reach under them as far as it is taller than this.
+    float figureHeight = 0;
     engine::Ref<engine::GameObject> startScreen;
     engine::Ref<engine::UIRect> title;  // anchored to the canvas's bottom edge, pivot at its bottom
     // The swipe hint (anchored to the bottom edge, pivot at its middle) and how far its label
@@ -54,10 +61,14 @@ public:
 
 private:
     // The framed box, moved in by insetMin at its low corner and insetMax at its high one
-    // and raised by the camera's raise, as the camera now shows it.
-    std::optional<engine::UIBox> BoxOnScreen(engine::Vec3 insetMin, engine::Vec3 insetMax) const;
+    // and its top raised by `raise`, as the camera now shows it.
+    std::optional<engine::UIBox> BoxOnScreen(engine::Vec3 insetMin, engine::Vec3 insetMax, float raise) const;
 
     engine::UIBox free_;
+    // Whether the board has reached the play buttons, kept while the screen, the title and
+    // the board stay as they were when it was set (layoutKey_).
+    bool inTheWay_ = false;
+    std::array<float, 9> layoutKey_{};
     engine::UIBox bars_;
     std::optional<engine::Vec2> hintHome_;  // the hint's place from the scene (upright)
 };

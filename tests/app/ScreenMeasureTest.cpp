@@ -158,6 +158,15 @@ public:
         ResumeAt(225, dir() / "data-resumed");
         ResumeAt(225, dir() / "data-resumed-sideways");
         ResumeAt(7, dir() / "data-rewarded");  // the skip button shows from level 6 on
+        // Boards small and large, played (the title gone, the play buttons showing) upright
+        // at two phone sizes and sideways: the board is framed clear of every control.
+        for (int level : {3, 11, 225})
+            for (const char* size : {"720x1280", "390x844", "844x390"}) {
+                const std::string name = "level" + std::to_string(level) + "-" + size;
+                ResumeAt(level, dir() / ("data-" + name));
+                framed().push_back(
+                    {name, size, 4.5, "wait 2.5\npress 0.5 0.5\nrelease\n", false, "--data-dir-of " + name});
+            }
 
         std::vector<ScreenCase> cases = {
             {"splash", "720x1280", 1.0, "", false, "--scene splash"},
@@ -177,6 +186,7 @@ public:
             {"sideways", "844x390", 3.0, "", false, ""},
             {"sideways-resumed", "844x390", 3.0, "", false, "--data-dir-of resumed-sideways"},
         };
+        cases.insert(cases.end(), framed().begin(), framed().end());
         // Level 1 completed by its one swipe, its card in each of the seven palettes.
         for (int p = 0; p < 7; ++p)
             cases.push_back({"complete-palette-" + std::to_string(p), "720x1280", 4.3,
@@ -262,6 +272,10 @@ public:
     }
     static std::vector<bool>& overBoard() {
         static std::vector<bool> v;
+        return v;
+    }
+    static std::vector<ScreenCase>& framed() {
+        static std::vector<ScreenCase> v;
         return v;
     }
     static std::vector<Shot>& shots() {

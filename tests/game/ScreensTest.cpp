@@ -118,9 +118,11 @@ TEST_F(ScreensTest, EveryControlIsAtLeast44PointsOnAPhone) {
     }
 }
 
+engine::UIBox DrawnBoard(engine::World& w);
+
 TEST_F(ScreensTest, TheBoardIsFramedClearOfTheBarsAndTheTitleOnEveryScreen) {
     for (const Screen& s : kScreens)
-        for (int level : {1, 225}) {
+        for (int level : {1, 11, 225}) {
             SCOPED_TRACE(std::string(s.name) + ", level " + std::to_string(level));
             ShowLevel(s, level);
             const engine::UIBox screen{0, 0, float(s.width), float(s.height)};
@@ -152,15 +154,35 @@ TEST_F(ScreensTest, TheBoardIsFramedClearOfTheBarsAndTheTitleOnEveryScreen) {
                 }
             }
 
-            // The first press: the title fades and the board gets its room.
+            // The first press: the title fades and the board gets its room (measured for a
+            // frame without the play buttons, which take room of their own from then on).
             const float freeBefore = Layout().freeRect().height() * Layout().freeRect().width();
             Press();
             Seconds(1);
             auto anim = world().FindObject("StartTitle")->GetComponent<engine::Animator>();
             EXPECT_FALSE(anim->GetBool("State"));
+            auto playButtons = std::move(Layout().keepClear);
+            Layout().keepClear.clear();
+            Frames(1);
             EXPECT_GT(Layout().freeRect().height() * Layout().freeRect().width(), freeBefore);
+            Layout().keepClear = std::move(playButtons);
+            Frames(1);
             board = Layout().BoardOnScreen();
             EXPECT_TRUE(Inside(*board, Layout().freeRect(), 2)) << Str(*board) << " in " << Str(Layout().freeRect());
+
+            // In play the board's tiles and bulbs, as drawn once the camera has settled, keep
+            // clear of the play buttons row as well.
+            Seconds(2);
+            ASSERT_TRUE(world().FindObject("UndoButton")->activeInHierarchy()) << "the play buttons do not show";
+            const engine::UIBox drawn = DrawnBoard(world());
+            for (const char* control :
+                 {"Moves", "UndoButton", "RestartButton", "HintButton", "LevelsButton", "ShareButton"}) {
+                engine::GameObject* go = world().FindObject(control);
+                ASSERT_NE(go, nullptr) << control;
+                if (!go->activeInHierarchy()) continue;
+                engine::UIBox b = Box(control);
+                EXPECT_FALSE(Overlap(b, drawn)) << control << " " << Str(b) << " covers the board " << Str(drawn);
+            }
         }
 }
 
