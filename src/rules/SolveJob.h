@@ -29,7 +29,7 @@ public:
 
     // Solved, NoSolution, LimitReached or Invalid once done.
     SolveStatus status() const { return status_; }
-    int par() const { return par_; }                        // for Solved: the fewest moves
+    int par() const { return par_; }                       // for Solved: the fewest moves
     uint64_t solutionCount() const { return solutions_; }  // for Solved: distinct shortest solutions
     size_t statesVisited() const { return keys_.size(); }
     const std::string& reason() const { return reason_; }

@@ -72,12 +72,12 @@ TEST(SolveJob, RefusesWhatCannotBePlayedOrSolved) {
         SolveStatus status;
     };
     const Case cases[] = {
-        {"P.*\n", SolveStatus::Invalid},               // every lamp already lit
-        {"P..\n", SolveStatus::Invalid},               // no lamp
-        {"..o\n", SolveStatus::Invalid},               // no start
-        {"o_P.\n", SolveStatus::NoSolution},           // a lamp no stop reaches
+        {"P.*\n", SolveStatus::Invalid},                    // every lamp already lit
+        {"P..\n", SolveStatus::Invalid},                    // no lamp
+        {"..o\n", SolveStatus::Invalid},                    // no start
+        {"o_P.\n", SolveStatus::NoSolution},                // a lamp no stop reaches
         {"_*_\no.*\n_._\n_P_\n", SolveStatus::NoSolution},  // lamps that always switch together
-        {"__o_\n.P..\n", SolveStatus::NoSolution},     // reachable, never all lit
+        {"__o_\n.P..\n", SolveStatus::NoSolution},          // reachable, never all lit
     };
     for (const Case& c : cases) {
         SolveJob job(FromLevel(Board(c.rows)));
