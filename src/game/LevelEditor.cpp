@@ -159,8 +159,7 @@ void LevelEditor::Layout() {
     if (!canvas) return;
     const int sw = world().screenWidth, sh = world().screenHeight;
     const float bottomNow = BottomInset(*canvas);
-    if (sw == layoutW_ && sh == layoutH_ && w_ == laidW_ && h_ == laidH_ && bottomNow == insetBottom_)
-        return;
+    if (sw == layoutW_ && sh == layoutH_ && w_ == laidW_ && h_ == laidH_ && bottomNow == insetBottom_) return;
     layoutW_ = sw, layoutH_ = sh, laidW_ = w_, laidH_ = h_;
     const UIBox box = CanvasBox(world(), *canvas);
     const float k = canvas->ScaleFactor(sw, sh);
@@ -214,7 +213,8 @@ void LevelEditor::Layout() {
             // Turned a quarter clockwise: the board's up points right on screen.
             const int col = turn ? y : x, row = turn ? (w_ - 1 - x) : y;
             r->anchorMin = r->anchorMax = r->pivot = {0.5f, 0.5f};
-            r->anchoredPosition = {(float(col) - float(cols - 1) / 2) * cell, (float(row) - float(rows - 1) / 2) * cell};
+            r->anchoredPosition = {(float(col) - float(cols - 1) / 2) * cell,
+                                   (float(row) - float(rows - 1) / 2) * cell};
             r->sizeDelta = {cell - cellGap, cell - cellGap};
             if (auto* label = cellObjects_[i]->Find("Label"))
                 if (auto t = label->GetComponent<Text>()) t->fontSize = cell * 0.45f;

@@ -15,9 +15,9 @@ namespace lamplight {
 inline constexpr const char* kSavedLevelsKey = "SavedLevels";
 
 struct SavedLevels {
-    static constexpr int kMaxLevels = 200;   // the record refuses more
+    static constexpr int kMaxLevels = 200;     // the record refuses more
     static constexpr int kMaxCodeLength = 96;  // a code is at most 60 characters
-    std::vector<std::string> codes;          // oldest first
+    std::vector<std::string> codes;            // oldest first
     bool operator==(const SavedLevels&) const = default;
 };
 
