@@ -58,7 +58,8 @@ protected:
         ASSERT_TRUE(editor().isOpen());
     }
     void Tap(int x, int y, int times = 1) {
-        for (int i = 0; i < times; ++i) Script("tap Cell_" + std::to_string(x) + "_" + std::to_string(y) + "\nframes 1");
+        for (int i = 0; i < times; ++i)
+            Script("tap Cell_" + std::to_string(x) + "_" + std::to_string(y) + "\nframes 1");
     }
     // Frames until the solver has its verdict (it runs a slice per frame).
     void AwaitVerdict() {
@@ -363,7 +364,7 @@ TEST_F(LevelEditorTest, ADamagedSavedLevelsRecordLosesNothingElse) {
             const auto before = EncodeShareCode(editor().Source(), &err);
             Script("tap Saved1/Load\nframes 1");
             EXPECT_EQ(EncodeShareCode(editor().Source(), &err), before) << "a damaged code loads nothing";
-            EXPECT_TRUE(engine::Log::Contains("Saved level 1 cannot be opened"));
+            EXPECT_TRUE(engine::Log::Contains("Saved level 1 cannot be opened", true));
         }
         Script("tap SavedWindow/Close\nframes 1");
         SizeTo(3, 3);
