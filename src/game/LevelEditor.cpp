@@ -186,17 +186,17 @@ void LevelEditor::Layout() {
     if (sideways) {
         c.anchorMin = c.anchorMax = {1, 0.5f};
         c.pivot = {1, 0.5f};
-        c.anchoredPosition = {-margin, 0};
-        g.sizeDelta = {-(controlsWidth + 3 * margin), -2 * margin};
-        g.anchoredPosition = {-(controlsWidth + margin) / 2, 0};
-        gw = W - controlsWidth - 3 * margin, gh = H - 2 * margin;
+        c.anchoredPosition = {-sideMargin, 0};
+        g.sizeDelta = {-(controlsWidth + 2 * sideMargin + margin), -2 * margin};
+        g.anchoredPosition = {-(controlsWidth + margin) / 2 + (margin - sideMargin) / 2, 0};
+        gw = W - controlsWidth - 2 * sideMargin - margin, gh = H - 2 * margin;
     } else {
         c.anchorMin = c.anchorMax = {0.5f, 0};
         c.pivot = {0.5f, 0};
         c.anchoredPosition = {0, margin};
-        g.sizeDelta = {-2 * margin, -(controlsHeight + 3 * margin)};
+        g.sizeDelta = {-2 * sideMargin, -(controlsHeight + 3 * margin)};
         g.anchoredPosition = {0, (controlsHeight + margin) / 2};
-        gw = W - 2 * margin, gh = H - controlsHeight - 3 * margin;
+        gw = W - 2 * sideMargin, gh = H - controlsHeight - 3 * margin;
     }
     // The board turns a quarter when that gives bigger cells (a tall board on a wide screen).
     const float straight = std::min(gw / float(w_), gh / float(h_));
@@ -215,7 +215,9 @@ void LevelEditor::Layout() {
             r->anchorMin = r->anchorMax = r->pivot = {0.5f, 0.5f};
             r->anchoredPosition = {(float(col) - float(cols - 1) / 2) * cell,
                                    (float(row) - float(rows - 1) / 2) * cell};
-            r->sizeDelta = {cell - cellGap, cell - cellGap};
+            r->sizeDelta = {cell, cell};  // the whole cell takes taps; its face leaves the gap
+            if (auto* face = cellObjects_[i]->Find("Face"))
+                if (auto fr = face->GetComponent<UIRect>()) fr->sizeDelta = {-cellGap, -cellGap};
             if (auto* label = cellObjects_[i]->Find("Label"))
                 if (auto t = label->GetComponent<Text>()) t->fontSize = cell * 0.45f;
         }
@@ -231,7 +233,8 @@ void LevelEditor::ShowCells() {
             if (go.activeSelf() != inside) go.SetActive(inside);
             if (!inside) continue;
             const Kind kind = KindAt(x, y);
-            if (auto img = go.GetComponent<Image>()) img->color = ColorOf(kindColors, kind);
+            if (auto* face = go.Find("Face"))
+                if (auto img = face->GetComponent<Image>()) img->color = ColorOf(kindColors, kind);
             if (auto* mark = go.Find("Mark"))
                 if (auto img = mark->GetComponent<Image>()) img->color = ColorOf(markColors, kind);
             if (auto* label = go.Find("Label"))
@@ -240,6 +243,11 @@ void LevelEditor::ShowCells() {
     if (widthText) widthText->text = Fill(widthFormat, "{n}", std::to_string(w_));
     if (heightText) heightText->text = Fill(heightFormat, "{n}", std::to_string(h_));
     if (modeText) modeText->text = turnMode_ ? modeOnText : modeOffText;
+    if (turnButton)
+        if (auto img = turnButton->gameObject().GetComponent<Image>()) {
+            if (!turnOffColor_) turnOffColor_ = img->color;
+            img->color = turnMode_ ? turnOnColor : *turnOffColor_;
+        }
 }
 
 void LevelEditor::ShowVerdict() {
@@ -503,11 +511,14 @@ void LevelEditor::Reflect(TypeBuilder<LevelEditor>& t) {
         .field("body", &LevelEditor::body)
         .field("bottomBar", &LevelEditor::bottomBar)
         .field("disabledColor", &LevelEditor::disabledColor)
+        .field("turnButton", &LevelEditor::turnButton)
+        .field("turnOnColor", &LevelEditor::turnOnColor)
         .field("gridArea", &LevelEditor::gridArea)
         .field("controls", &LevelEditor::controls)
         .field("controlsWidth", &LevelEditor::controlsWidth)
         .field("controlsHeight", &LevelEditor::controlsHeight)
         .field("margin", &LevelEditor::margin)
+        .field("sideMargin", &LevelEditor::sideMargin)
         .field("cellGap", &LevelEditor::cellGap)
         .field("maxCell", &LevelEditor::maxCell)
         .field("cellTemplate", &LevelEditor::cellTemplate)

@@ -32,9 +32,10 @@ public:
     std::vector<engine::Ref<engine::UIRect>> bottomBar;  // the banner: the body stays above these
     engine::Ref<engine::UIRect> gridArea;
     engine::Ref<engine::UIRect> controls;
-    float controlsWidth = 600, controlsHeight = 380, margin = 20, cellGap = 6, maxCell = 110;
-    // One cell: a Button whose Image takes the kind's colour, with a child "Mark" Image (a
-    // lamp or the ball) and a child "Label" Text (a transformer's mark).
+    float controlsWidth = 600, controlsHeight = 250, margin = 12, sideMargin = 28, cellGap = 6, maxCell = 110;
+    // One cell: a Button over the whole cell, with a child "Face" Image (the kind's colour,
+    // inset by cellGap) holding a "Mark" Image (a lamp or the ball) and a "Label" Text (a
+    // transformer's mark).
     engine::Template cellTemplate;
     std::vector<engine::Color> kindColors;  // per Kind
     std::vector<engine::Color> markColors;  // per Kind; alpha 0 hides the mark
@@ -52,7 +53,10 @@ public:
     std::string allLitText = "Leave a lamp dark";
     std::string unplayableText = "This board cannot be played";
     std::string widthFormat = "W {n}", heightFormat = "H {n}";
-    std::string modeOffText = "Turn block: off", modeOnText = "Turn block: on";
+    std::string modeOffText = "Turn: off", modeOnText = "Turn: on";
+    // The control that switches taps to placing transformers, and its colour while on.
+    engine::Ref<engine::Button> turnButton;
+    engine::Color turnOnColor{0.62f, 0.45f, 0.12f, 1};
     // States the search expands per frame, and at most in all.
     int stepBudget = 4000;
     int stateLimit = 1'000'000;
@@ -144,6 +148,7 @@ private:
     std::vector<engine::Ref<engine::GameObject>> cellObjects_;
     int layoutW_ = 0, layoutH_ = 0, laidW_ = 0, laidH_ = 0;
     float insetBottom_ = -1;
+    std::optional<engine::Color> turnOffColor_;
     std::vector<engine::Color> enabledColors_;  // of playButton, shareButton, saveButton
     SavedLevels saved_;
     int savedPage_ = 0, deleting_ = -1;
