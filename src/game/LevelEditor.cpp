@@ -54,6 +54,17 @@ void LevelEditor::Start() {
         else Log::Warning("The saved levels could not be read; the editor starts with none");
     }
     BuildCells();
+    for (size_t i = 0; controls && i < sidewaysNames.size(); ++i) {
+        auto* go = controls->gameObject().Find(sidewaysNames[i]);
+        auto r = go ? go->GetComponent<UIRect>() : nullptr;
+        if (!r) {
+            Log::Warning("The editor has no control " + sidewaysNames[i] + " to place sideways");
+            continue;
+        }
+        placements_.push_back({r, r->anchoredPosition, r->sizeDelta,
+                               i < sidewaysPositions.size() ? sidewaysPositions[i] : r->anchoredPosition,
+                               i < sidewaysSizes.size() ? sidewaysSizes[i] : r->sizeDelta});
+    }
     Edited();
 }
 
@@ -177,7 +188,12 @@ void LevelEditor::Layout() {
     const float W = box.width() / k, H = box.height() / k - bottom;
     const bool sideways = W > H;
     UIRect& c = *controls;
-    c.sizeDelta = {controlsWidth, controlsHeight};
+    const float cw = sideways ? sidewaysWidth : controlsWidth, ch = sideways ? sidewaysHeight : controlsHeight;
+    c.sizeDelta = {cw, ch};
+    for (const Placement& p : placements_) {
+        p.rect->anchoredPosition = sideways ? p.sideways : p.upright;
+        p.rect->sizeDelta = sideways ? p.sidewaysSize : p.uprightSize;
+    }
     UIRect& g = *gridArea;
     g.anchorMin = {0, 0};
     g.anchorMax = {1, 1};
@@ -187,16 +203,17 @@ void LevelEditor::Layout() {
         c.anchorMin = c.anchorMax = {1, 0.5f};
         c.pivot = {1, 0.5f};
         c.anchoredPosition = {-sideMargin, 0};
-        g.sizeDelta = {-(controlsWidth + 2 * sideMargin + margin), -2 * margin};
-        g.anchoredPosition = {-(controlsWidth + margin) / 2 + (margin - sideMargin) / 2, 0};
-        gw = W - controlsWidth - 2 * sideMargin - margin, gh = H - 2 * margin;
+        // The cells may reach the top and the banner: sideways height is what limits them.
+        g.sizeDelta = {-(cw + 2 * sideMargin + margin), -2 * sidewaysMargin};
+        g.anchoredPosition = {-(cw + margin) / 2 + (margin - sideMargin) / 2, 0};
+        gw = W - cw - 2 * sideMargin - margin, gh = H - 2 * sidewaysMargin;
     } else {
         c.anchorMin = c.anchorMax = {0.5f, 0};
         c.pivot = {0.5f, 0};
         c.anchoredPosition = {0, margin};
-        g.sizeDelta = {-2 * sideMargin, -(controlsHeight + 3 * margin)};
-        g.anchoredPosition = {0, (controlsHeight + margin) / 2};
-        gw = W - 2 * sideMargin, gh = H - controlsHeight - 3 * margin;
+        g.sizeDelta = {-2 * sideMargin, -(ch + 3 * margin)};
+        g.anchoredPosition = {0, (ch + margin) / 2};
+        gw = W - 2 * sideMargin, gh = H - ch - 3 * margin;
     }
     // The board turns a quarter when that gives bigger cells (a tall board on a wide screen).
     const float straight = std::min(gw / float(w_), gh / float(h_));
@@ -510,6 +527,11 @@ void LevelEditor::Reflect(TypeBuilder<LevelEditor>& t) {
     t.field("screen", &LevelEditor::screen)
         .field("body", &LevelEditor::body)
         .field("bottomBar", &LevelEditor::bottomBar)
+        .field("sidewaysWidth", &LevelEditor::sidewaysWidth)
+        .field("sidewaysHeight", &LevelEditor::sidewaysHeight)
+        .field("sidewaysNames", &LevelEditor::sidewaysNames)
+        .field("sidewaysPositions", &LevelEditor::sidewaysPositions)
+        .field("sidewaysSizes", &LevelEditor::sidewaysSizes)
         .field("disabledColor", &LevelEditor::disabledColor)
         .field("turnButton", &LevelEditor::turnButton)
         .field("turnOnColor", &LevelEditor::turnOnColor)
@@ -519,6 +541,7 @@ void LevelEditor::Reflect(TypeBuilder<LevelEditor>& t) {
         .field("controlsHeight", &LevelEditor::controlsHeight)
         .field("margin", &LevelEditor::margin)
         .field("sideMargin", &LevelEditor::sideMargin)
+        .field("sidewaysMargin", &LevelEditor::sidewaysMargin)
         .field("cellGap", &LevelEditor::cellGap)
         .field("maxCell", &LevelEditor::maxCell)
         .field("cellTemplate", &LevelEditor::cellTemplate)

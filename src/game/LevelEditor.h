@@ -30,9 +30,15 @@ public:
     // What the screen holds, kept clear of the banner and the other bars of the board's frame.
     engine::Ref<engine::UIRect> body;
     std::vector<engine::Ref<engine::UIRect>> bottomBar;  // the banner: the body stays above these
+    // Sideways the panel is narrower and taller: its size, and where the named controls go
+    // (position and size in the panel, anchored as upright). Upright they stay as the scene has them.
+    float sidewaysWidth = 460, sidewaysHeight = 450;
+    std::vector<std::string> sidewaysNames;
+    std::vector<engine::Vec2> sidewaysPositions, sidewaysSizes;
     engine::Ref<engine::UIRect> gridArea;
     engine::Ref<engine::UIRect> controls;
-    float controlsWidth = 600, controlsHeight = 250, margin = 12, sideMargin = 28, cellGap = 6, maxCell = 110;
+    float controlsWidth = 600, controlsHeight = 250, margin = 6, sideMargin = 28, sidewaysMargin = 0, cellGap = 6,
+          maxCell = 110;
     // One cell: a Button over the whole cell, with a child "Face" Image (the kind's colour,
     // inset by cellGap) holding a "Mark" Image (a lamp or the ball) and a "Label" Text (a
     // transformer's mark).
@@ -149,6 +155,11 @@ private:
     int layoutW_ = 0, layoutH_ = 0, laidW_ = 0, laidH_ = 0;
     float insetBottom_ = -1;
     std::optional<engine::Color> turnOffColor_;
+    struct Placement {
+        engine::Ref<engine::UIRect> rect;
+        engine::Vec2 upright, uprightSize, sideways, sidewaysSize;
+    };
+    std::vector<Placement> placements_;
     std::vector<engine::Color> enabledColors_;  // of playButton, shareButton, saveButton
     SavedLevels saved_;
     int savedPage_ = 0, deleting_ = -1;

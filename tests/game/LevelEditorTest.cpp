@@ -7,6 +7,7 @@
 
 #include "GameFixture.h"
 #include "engine/storage/SaveBlob.h"
+#include "engine/ui/UILayout.h"
 #include "game/LevelEditor.h"
 #include "game/PlayManager.h"
 #include "game/SavedLevels.h"
@@ -297,6 +298,74 @@ TEST_F(LevelEditorTest, SavedLevelsOutliveTheGameAndAreDeletedAfterAConfirmation
 
     Restart();
     EXPECT_EQ(editor().saved().codes, (std::vector<std::string>{second}));
+}
+
+// Every shown control of the editor with a 7 x 10 board and of its saved-levels window is
+// 44 pt on a 390 pt phone, none lies over another, and all stay on screen above the banner.
+TEST_F(LevelEditorTest, TheEditorFitsEveryScreenWithFullSizeControls) {
+    struct Screen {
+        const char* name;
+        int width, height;
+        float left, top, right, bottom;  // the safe area's insets
+    };
+    const Screen screens[] = {
+        {"phone upright", 1170, 2532, 0, 141, 0, 102},
+        {"phone sideways", 2532, 1170, 141, 0, 141, 63},
+        {"window", 720, 1280, 0, 0, 0, 0},
+        {"browser upright", 390, 844, 0, 0, 0, 0},
+        {"browser sideways", 844, 390, 0, 0, 0, 0},
+    };
+    BootOnLevelThree();
+    OpenEditor();
+    SizeTo(7, 10);
+    Tap(6, 1);  // a lamp beside the corner a right swipe reaches: a board that can be saved
+    AwaitVerdict();
+    Script("tap EditorControls/Save\nframes 1\ntap SavedWindow/Close\nframes 1");  // the list has a row
+    for (bool savedWindow : {false, true}) {
+        if (savedWindow) Script("tap EditorControls/MyLevels\nframes 1");
+        for (const Screen& s : screens) {
+            SCOPED_TRACE(std::string(s.name) + (savedWindow ? ", saved levels" : ""));
+            world().screenWidth = s.width;
+            world().screenHeight = s.height;
+            world().safeArea = {s.left, s.top, s.right, s.bottom};
+            Seconds(0.5);  // the banner's strip follows the screen
+            const float minSide = 44.0f / 390.0f * float(std::min(s.width, s.height));
+            std::vector<std::pair<std::string, engine::UIBox>> boxes;
+            world().ForEachComponentOfType<engine::Button>([&](engine::Button& b) {
+                engine::GameObject& go = b.gameObject();
+                if (!go.activeInHierarchy()) return;
+                // Only the editor's controls: the topmost window's when it is open.
+                engine::GameObject* top = savedWindow ? editor().savedScreen.get() : editor().screen.get();
+                bool inside = false;
+                for (engine::GameObject* p = &go; p && !inside; p = p->parent()) inside = p == top;
+                if (!inside) return;
+                auto box = engine::LayoutBoxOf(world(), go);
+                ASSERT_TRUE(box);
+                EXPECT_GE(std::min(box->width(), box->height()), minSide - 0.5f)
+                    << go.name << " is " << box->width() << " x " << box->height() << " px";
+                EXPECT_GE(box->x0, s.left - 0.5f) << go.name;
+                EXPECT_LE(box->x1, float(s.width) - s.right + 0.5f) << go.name;
+                EXPECT_LE(box->y1, float(s.height) - s.top + 0.5f) << go.name;
+                boxes.push_back({go.name, *box});
+            });
+            EXPECT_GE(boxes.size(), savedWindow ? 3u : 70u);
+            // Above the banner.
+            auto* banner = world().FindObject("Banner");
+            ASSERT_NE(banner, nullptr);
+            if (banner->activeInHierarchy()) {
+                auto strip = engine::LayoutBoxOf(world(), *banner);
+                ASSERT_TRUE(strip);
+                for (auto& [name, box] : boxes) EXPECT_GE(box.y0, strip->y1 - 0.5f) << name << " under the banner";
+            }
+            for (size_t a = 0; a < boxes.size(); ++a)
+                for (size_t b = a + 1; b < boxes.size(); ++b) {
+                    const auto &p = boxes[a].second, &q = boxes[b].second;
+                    const bool overlap =
+                        p.x0 < q.x1 - 0.5f && q.x0 < p.x1 - 0.5f && p.y0 < q.y1 - 0.5f && q.y0 < p.y1 - 0.5f;
+                    EXPECT_FALSE(overlap) << boxes[a].first << " and " << boxes[b].first;
+                }
+        }
+    }
 }
 
 // Writes a raw value over the stored saved-levels record.
