@@ -39,9 +39,9 @@ public:
     engine::Ref<engine::UIRect> controls;
     float controlsWidth = 600, controlsHeight = 250, margin = 6, sideMargin = 28, sidewaysMargin = 0, cellGap = 6,
           maxCell = 110;
-    // One cell: a Button over the whole cell, with a child "Face" Image (the kind's colour,
-    // inset by cellGap) holding a "Mark" Image (a lamp or the ball) and a "Label" Text (a
-    // transformer's mark).
+    // One cell: a Button over the whole cell, with children "Face" (an Image in the kind's
+    // colour, inset by cellGap), "Mark" (an Image: a lamp or the ball) and "Label" (a Text:
+    // a transformer's mark).
     engine::Template cellTemplate;
     std::vector<engine::Color> kindColors;  // per Kind
     std::vector<engine::Color> markColors;  // per Kind; alpha 0 hides the mark
