@@ -234,8 +234,9 @@ if(LAMPLIGHT_TESTS)
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
   endforeach()
-  # The screenshot tests look at pictures the game program takes.
-  target_include_directories(test_app PRIVATE ${LL_STB_INCLUDE})
+  # The screenshot tests look at pictures the game program takes (the image library as a
+  # system include: its own warnings are not the tests' concern).
+  target_include_directories(test_app SYSTEM PRIVATE ${LL_STB_INCLUDE})
   if(LL_HAVE_GL AND NOT EMSCRIPTEN)
     add_dependencies(test_app lamplight)
     target_compile_definitions(test_app PRIVATE LAMPLIGHT_WINDOW_BUILD=1)

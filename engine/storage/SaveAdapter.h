@@ -40,4 +40,25 @@ public:
     virtual void Read(SaveReader& reader, T& value) const = 0;
 };
 
+// An adapter for a record type: a new value is the type's defaults filled by
+// Read(reader, value), so a derived adapter defines only Write and Read(reader, value)
+// (and says `using RecordAdapter<T>::Read;` to keep both reads callable).
+template <class T>
+class RecordAdapter : public SaveAdapter<T> {
+public:
+    using SaveAdapter<T>::Read;
+    T Read(SaveReader& reader) const override {
+        T value;
+        Read(reader, value);
+        return value;
+    }
+};
+
+// Reads a record's entry count, bounded by [0, most]: a damaged count never drives a
+// longer loop than a record could hold, and its entries then read as damaged.
+inline int32_t ReadCount(SaveReader& reader, int32_t most) {
+    const int32_t n = reader.ReadInt32();
+    return n < 0 ? 0 : n > most ? most : n;
+}
+
 }  // namespace engine

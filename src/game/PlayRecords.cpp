@@ -44,14 +44,8 @@ void BestResultsSerializer::Write(const BestResults& obj, engine::SaveWriter& wr
     }
 }
 
-BestResults BestResultsSerializer::Read(engine::SaveReader& reader) const {
-    BestResults c;
-    Read(reader, c);
-    return c;
-}
-
 void BestResultsSerializer::Read(engine::SaveReader& reader, BestResults& c) const {
-    const int32_t n = std::clamp(reader.ReadInt32(), int32_t(0), kMaxEntries);
+    const int32_t n = engine::ReadCount(reader, kMaxEntries);
     for (int32_t i = 0; i < n; ++i) {
         const int32_t num = reader.ReadInt32();
         LevelResult r;
@@ -83,12 +77,6 @@ void DailyRecord::Complete(int32_t date, int32_t moves, int32_t stars) {
 
 void DailyRecordSerializer::Write(const DailyRecord& obj, engine::SaveWriter& writer) const {
     for (int32_t v : {obj.lastDate, obj.lastMoves, obj.lastStars, obj.streak, obj.bestStreak}) writer.WriteInt32(v);
-}
-
-DailyRecord DailyRecordSerializer::Read(engine::SaveReader& reader) const {
-    DailyRecord c;
-    Read(reader, c);
-    return c;
 }
 
 void DailyRecordSerializer::Read(engine::SaveReader& reader, DailyRecord& c) const {

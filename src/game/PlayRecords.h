@@ -49,10 +49,10 @@ struct DailyRecord {
 // Days from 1970-01-01 to a yyyymmdd date.
 int DaysOf(int32_t date);
 
-class DailyRecordSerializer final : public engine::SaveAdapter<DailyRecord> {
+class DailyRecordSerializer final : public engine::RecordAdapter<DailyRecord> {
 public:
+    using RecordAdapter::Read;
     void Write(const DailyRecord& obj, engine::SaveWriter& writer) const override;
-    DailyRecord Read(engine::SaveReader& reader) const override;
     void Read(engine::SaveReader& reader, DailyRecord& c) const override;
 };
 
@@ -60,10 +60,10 @@ public:
 int StarsFor(int moves, int par);
 
 // Stores the number of levels, then per level its number, moves, stars and hints (int32 each).
-class BestResultsSerializer final : public engine::SaveAdapter<BestResults> {
+class BestResultsSerializer final : public engine::RecordAdapter<BestResults> {
 public:
+    using RecordAdapter::Read;
     void Write(const BestResults& obj, engine::SaveWriter& writer) const override;
-    BestResults Read(engine::SaveReader& reader) const override;
     void Read(engine::SaveReader& reader, BestResults& c) const override;
 };
 

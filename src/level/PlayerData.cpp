@@ -11,12 +11,6 @@ void PlayerDataSerializer::Write(const PlayerData& obj, engine::SaveWriter& writ
     writer.WriteInt32(obj.lastLevel);
 }
 
-PlayerData PlayerDataSerializer::Read(engine::SaveReader& reader) const {
-    PlayerData c;
-    Read(reader, c);
-    return c;
-}
-
 void PlayerDataSerializer::Read(engine::SaveReader& reader, PlayerData& c) const {
     c.showAds = reader.ReadBool();
     c.lastLevel = reader.ReadInt32();

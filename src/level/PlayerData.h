@@ -17,10 +17,10 @@ struct PlayerData {
 };
 
 // Stores a record as showAds (bool), then lastLevel (int32), and reads them back in that order.
-class PlayerDataSerializer final : public engine::SaveAdapter<PlayerData> {
+class PlayerDataSerializer final : public engine::RecordAdapter<PlayerData> {
 public:
+    using RecordAdapter::Read;
     void Write(const PlayerData& obj, engine::SaveWriter& writer) const override;
-    PlayerData Read(engine::SaveReader& reader) const override;
     void Read(engine::SaveReader& reader, PlayerData& c) const override;
 };
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,25 +15,17 @@
 #include <nlohmann/json.hpp>
 
 #include "AppSetup.h"
+#include "ScreenShots.h"
 #include "engine/storage/SaveStore.h"
 #include "game/GameManager.h"
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+using shots::Rgb;
+using shots::Shot;
 
 struct Rect {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // image pixels, origin top left
@@ -49,26 +40,12 @@ struct Rect {
 };
 Rect RectOf(const json& a) { return {a[0].get<double>(), a[1].get<double>(), a[2].get<double>(), a[3].get<double>()}; }
 
-struct Rgb {
-    double r = 0, g = 0, b = 0;
-};
 double Channel(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double Luminance(Rgb c) { return 0.2126 * Channel(c.r) + 0.7152 * Channel(c.g) + 0.0722 * Channel(c.b); }
 double Contrast(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
 double Distance(Rgb a, Rgb b) {
     return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
 }
-
-struct Shot {
-    std::string name;
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    json probe;
-    Rgb At(int x, int y) const {
-        const unsigned char* p = &px[size_t(y * w + x) * 4];
-        return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
-    }
-};
 
 // What a text measures on a shot: where its glyphs' pixels are, and their contrast with
 // the pixels around them.
@@ -184,16 +161,9 @@ std::string EditorScript() {
 class ScreenMeasureTest : public ::testing::Test {
 public:
     static void TakeShots() {
-#ifndef LAMPLIGHT_WINDOW_BUILD
-        skip() = "the game program was built without the window front end";
-        return;
-#endif
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) {
-            skip() = "no display (run under xvfb-run)";
-            return;
-        }
-        dir() = fs::temp_directory_path() / ("lamplight-screens-" + std::to_string(::getpid()));
+        skip() = shots::CannotTakeShots();
+        if (!skip().empty()) return;
+        dir() = shots::ShotFolder("lamplight-screens");
         fs::create_directories(dir() / "one-level");
         fs::copy_file(fs::path(LAMPLIGHT_RESOURCE_DIR) / "Levels/Level1.bytes", dir() / "one-level/Level1.bytes");
         ResumeAt(225, dir() / "data-resumed");
@@ -239,11 +209,10 @@ public:
             if (extra.rfind("--data-dir-of ", 0) == 0)
                 dataDir = (dir() / ("data-" + extra.substr(14))).string(), extra = "";
             if (extra.rfind("--levels-of ", 0) == 0) extra = "--levels \"" + (dir() / extra.substr(12)).string() + "\"";
-            jobs += "ASAN_OPTIONS=detect_leaks=0 \"" + (fs::path(LAMPLIGHT_BINARY_DIR) / "lamplight").string() +
-                "\" --screenshot \"" + (dir() / (name + ".png")).string() + "\" --data-dir \"" + dataDir +
-                "\" --seed 7 --size " + c.size + " --at " + std::to_string(c.at) + " --script \"" +
-                (dir() / (name + ".txt")).string() + "\" " + extra + " >/dev/null 2>&1 || echo " + name + " >> \"" +
-                (dir() / "failed").string() + "\" &\n";
+            jobs += shots::ShotCommand(dir() / (name + ".png"), dataDir,
+                                       "--size " + c.size + " --at " + std::to_string(c.at) + " --script \"" +
+                                           (dir() / (name + ".txt")).string() + "\" " + extra) +
+                " || echo " + name + " >> \"" + (dir() / "failed").string() + "\" &\n";
             if (i % 4 == 3) jobs += "wait\n";  // a few at a time on a shared machine
         }
         jobs += "wait\n";
@@ -260,13 +229,8 @@ public:
         for (const std::string& n : names()) {
             Shot s;
             s.name = n;
-            int ch = 0;
-            unsigned char* data = stbi_load((dir() / (n + ".png")).string().c_str(), &s.w, &s.h, &ch, 4);
-            ASSERT_NE(data, nullptr) << n;
-            s.px.assign(data, data + size_t(s.w) * size_t(s.h) * 4);
-            stbi_image_free(data);
-            std::ifstream in(dir() / (n + ".png.json"));
-            s.probe = json::parse(in);
+            shots::LoadShot(dir() / (n + ".png"), s);
+            if (HasFatalFailure()) return;
             shots().push_back(std::move(s));
         }
     }

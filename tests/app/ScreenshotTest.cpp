@@ -3,89 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "ScreenShots.h"
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace {
 
-struct Shot {
-    int w = 0, h = 0;
-    // Share of the pixels within r of (x, y) whose every channel is near white (at least 230).
-    double NearWhiteShare(double x, double y, double r) const {
-        int white = 0, n = 0;
-        for (int yy = int(y - r); yy <= int(y + r); ++yy)
-            for (int xx = int(x - r); xx <= int(x + r); ++xx) {
-                if (xx < 0 || yy < 0 || xx >= w || yy >= h || std::hypot(xx - x, yy - y) > r) continue;
-                const unsigned char* p = &px[size_t(yy * w + xx) * 4];
-                white += std::min({p[0], p[1], p[2]}) >= 230;
-                ++n;
-            }
-        return n ? double(white) / n : 0;
-    }
-    std::vector<unsigned char> px;
-    json probe;
-    // Mean luminance (0..1) of the square of half-size r around (x, y), image coordinates.
-    double Lum(double x, double y, int r = 3) const {
-        double sum = 0;
-        int n = 0;
-        for (int yy = int(y) - r; yy <= int(y) + r; ++yy)
-            for (int xx = int(x) - r; xx <= int(x) + r; ++xx) {
-                if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
-                const unsigned char* p = &px[size_t(yy * w + xx) * 4];
-                sum += (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) / 255.0;
-                ++n;
-            }
-        return n ? sum / n : 0;
-    }
-};
+using shots::Shot;
 
 class ScreenshotTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-#ifndef LAMPLIGHT_WINDOW_BUILD
-        skipReason() = "the game program was built without the window front end";
-        return;
-#endif
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) {
-            skipReason() = "no display (run under xvfb-run)";
-            return;
-        }
-        fs::path bin = fs::path(LAMPLIGHT_BINARY_DIR) / "lamplight";
-        dir() = fs::temp_directory_path() / ("lamplight-shots-" + std::to_string(::getpid()));
-        fs::create_directories(dir());
+        skipReason() = shots::CannotTakeShots();
+        if (!skipReason().empty()) return;
+        dir() = shots::ShotFolder("lamplight-shots");
         std::ofstream(dir() / "swipe.txt") << "wait 2.5\nswipe right\n";
         auto take = [&](const std::string& name, const std::string& extra) {
-            // The GL driver's own allocations outlive its unloading at exit and would read as
-            // leaks of an unknown module in sanitizer builds; our code's leaks are checked in-process.
-            std::string cmd = "ASAN_OPTIONS=detect_leaks=0 \"" + bin.string() + "\" --screenshot \"" +
-                (dir() / name).string() + "\" --data-dir \"" + (dir() / ("data-" + name)).string() +
-                "\" --seed 7 --size 720x1280 " + extra + " >/dev/null 2>&1";
-            return std::system(cmd.c_str());
+            return std::system(
+                shots::ShotCommand(dir() / name, dir() / ("data-" + name), "--size 720x1280 " + extra).c_str());
         };
         int a = take("idle.png", "--at 2.6");
         if (WIFEXITED(a) && WEXITSTATUS(a) == 3) {  // no GL display after all
@@ -123,15 +65,7 @@ protected:
     void SetUp() override {
         if (!skipReason().empty()) GTEST_SKIP() << skipReason();
     }
-    static void Load(const std::string& name, Shot& s) {
-        int n = 0;
-        unsigned char* data = stbi_load((dir() / name).string().c_str(), &s.w, &s.h, &n, 4);
-        ASSERT_NE(data, nullptr) << name;
-        s.px.assign(data, data + size_t(s.w) * size_t(s.h) * 4);
-        stbi_image_free(data);
-        std::ifstream in(dir() / (name + ".json"));
-        s.probe = json::parse(in);
-    }
+    static void Load(const std::string& name, Shot& s) { shots::LoadShot(dir() / name, s); }
     static std::string& skipReason() {
         static std::string s;
         return s;

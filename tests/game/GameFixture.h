@@ -7,6 +7,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "AppSetup.h"
 #include "board/Block.h"
@@ -15,6 +18,7 @@
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
 #include "game/GameManager.h"
+#include "game/PlayManager.h"
 #include "player/PlayerController.h"
 #include "rules/LevelText.h"
 #include "rules/Nrbf.h"
@@ -81,6 +85,7 @@ protected:
 
     engine::World& world() { return session_->world(); }
     GameManager& gm() { return *GameManager::Instance; }
+    PlayManager& play() { return *PlayManager::Instance; }
     PlayerController& player() { return *gm().playerGo->GetComponent<PlayerController>(); }
 
     void Frames(int n) {
@@ -107,12 +112,16 @@ protected:
         world().inputQueue.release();
         Frames(1);
     }
-    // A scripted swipe, then frames until the piece has come to rest.
-    void Swipe(const std::string& dir) {
+    // Runs runner commands ("tap NAME", "swipe left") to their end.
+    void Script(const std::string& text) {
         app::ScriptPlayer s;
         std::string err;
-        ASSERT_TRUE(s.Load("swipe " + dir, &err)) << err;
+        ASSERT_TRUE(s.Load(text, &err)) << err;
         while (s.Step(*session_, kDt, [](const std::string&) {})) {}
+    }
+    // A scripted swipe, then frames until the piece has come to rest.
+    void Swipe(const std::string& dir) {
+        Script("swipe " + dir);
         Settle();
     }
     void Settle() {
@@ -127,6 +136,19 @@ protected:
         int n = 0;
         for (auto& p : world().FindObjectsOfType<Pushable>()) n += p->isLit;
         return n;
+    }
+
+    // The runner's dump of the world as it stands.
+    nlohmann::json Dump() { return nlohmann::json::parse(app::DumpState(world(), session_->ads())); }
+    // The engine's analytics events called name, in the order the data folder's log has them.
+    std::vector<nlohmann::json> EngineEvents(const std::string& name) {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(root_ + "/data/events.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_object() && j["service"] == "engine" && j["event"] == name) out.push_back(j);
+        }
+        return out;
     }
 
     void PlayThrough(int first, int last);

@@ -26,33 +26,16 @@ protected:
     void WriteExtras(int n, const LevelExtras& extras) {
         std::ofstream(root_ + "/levels/Level" + std::to_string(n) + "-extras.json") << WriteLevelExtrasJson(extras);
     }
-    PlayManager& play() { return *PlayManager::Instance; }
     LevelSelect& select() { return *world().FindObjectOfType<LevelSelect>(); }
-    // Runs runner commands ("tap NAME") to their end.
-    void Script(const std::string& text) {
-        app::ScriptPlayer s;
-        std::string err;
-        ASSERT_TRUE(s.Load(text, &err)) << err;
-        while (s.Step(*session_, kDt, [](const std::string&) {})) {}
-    }
 
     // The board's state as the runner dumps it, without what moves on by itself (clocks,
     // the event log, advert countdowns, the haptics counter, the camera's easing).
     json BoardDump() {
-        json d = json::parse(app::DumpState(world(), session_->ads()));
+        json d = Dump();
         for (const char* k : {"frame", "time", "realtime", "events", "ads", "layout", "sounds", "soundLog"}) d.erase(k);
         d["player"].erase("haptics");
         d["screens"].erase("start");  // the title goes at the first touch
         return d;
-    }
-    std::vector<json> EngineEvents(const std::string& name) {
-        std::vector<json> out;
-        std::ifstream in(root_ + "/data/events.jsonl");
-        for (std::string line; std::getline(in, line);) {
-            auto j = json::parse(line, nullptr, false);
-            if (j.is_object() && j["service"] == "engine" && j["event"] == name) out.push_back(j);
-        }
-        return out;
     }
     void Arrow(Move m) {
         static constexpr engine::Key kKeys[] = {engine::Key::Right, engine::Key::Left, engine::Key::Up,

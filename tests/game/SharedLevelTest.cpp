@@ -17,32 +17,15 @@ using nlohmann::json;
 class SharedLevelTest : public GameTest {
 protected:
     SharedLevel& shared() { return *SharedLevel::Instance; }
-    PlayManager& play() { return *PlayManager::Instance; }
-    void Script(const std::string& text) {
-        app::ScriptPlayer s;
-        std::string err;
-        ASSERT_TRUE(s.Load(text, &err)) << err;
-        while (s.Step(*session_, kDt, [](const std::string&) {})) {}
-    }
     // The board as the runner dumps it: every tile, lamp, the ball, transformers, figures.
     json Board() {
-        json d = json::parse(app::DumpState(world(), session_->ads()));
+        json d = Dump();
         json b;
         for (const char* k : {"tiles", "lamps", "transformers", "figures"}) b[k] = d[k];
         for (auto& t : b["transformers"]) t.erase("viewport");
         for (auto& l : b["lamps"]) l.erase("color"), l.erase("emission");  // each load picks a palette
         b["ball"] = d["player"]["myPos"];
         return b;
-    }
-    json Dump() { return json::parse(app::DumpState(world(), session_->ads())); }
-    std::vector<json> EngineEvents(const std::string& name) {
-        std::vector<json> out;
-        std::ifstream in(root_ + "/data/events.jsonl");
-        for (std::string line; std::getline(in, line);) {
-            auto j = json::parse(line, nullptr, false);
-            if (j.is_object() && j["service"] == "engine" && j["event"] == name) out.push_back(j);
-        }
-        return out;
     }
     // Four plain levels and the resume point on level 3, as a player part-way through.
     void BootOnLevelThree() {

@@ -73,7 +73,7 @@ TEST_F(SoundTest, AMoveSlidesStopsAndSwitchesLampsPitchedByTheLitShare) {
     EXPECT_LT(pitches[0], pitches[1]);
     EXPECT_LT(pitches[1], pitches[2]) << "each lamp lit sounds higher than the one before";
     // The runner's dump lists them the same way.
-    auto dump = nlohmann::json::parse(app::DumpState(world(), session_->ads()));
+    auto dump = Dump();
     EXPECT_EQ(dump["sounds"].get<std::vector<std::string>>(), Played());
     EXPECT_FLOAT_EQ(dump["soundLog"][2]["pitch"].get<float>(), pitches[0]);
     EXPECT_EQ(dump["sound"]["device"], "silent");

@@ -7,6 +7,7 @@
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveBlob.h"
 #include "engine/storage/SaveStore.h"
+#include "game/PlayRecords.h"
 #include "level/PlayerData.h"
 
 namespace storage_test {
@@ -237,6 +238,47 @@ TEST_P(BadRecordTest, LoadsAsAbsentAndIsKeptInDamagedValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, BadRecordTest, ::testing::ValuesIn(kBadRecords), [](const auto& info) {
+    std::string name;
+    for (char c : std::string(info.param.name))
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return name;
+});
+
+// Best results whose level count disagrees with the entries that follow it.
+struct CountedRecord {
+    const char* name;
+    std::vector<int32_t> values;
+    std::optional<lamplight::BestResults> loads;  // absent: read as damaged
+};
+
+const CountedRecord kCountedRecords[] = {
+    {"one level", {1, 3, 5, 2, 0}, lamplight::BestResults{{{3, {5, 2, 0}}}}},
+    {"no levels", {0}, lamplight::BestResults{}},
+    {"a negative count reads as no levels", {-4}, lamplight::BestResults{}},
+    {"a negative count before entries", {-1, 3, 5, 2, 0}, std::nullopt},
+    {"more levels claimed than stored", {2, 3, 5, 2, 0}, std::nullopt},
+    {"a count beyond any level set", {INT32_MAX, 3, 5, 2, 0}, std::nullopt},
+    {"fewer levels claimed than stored", {1, 3, 5, 2, 0, 4, 6, 1, 1}, std::nullopt},
+};
+
+void PrintTo(const CountedRecord& record, std::ostream* os) { *os << record.name; }
+
+class CountedRecordTest : public StorageFixture, public ::testing::WithParamInterface<CountedRecord> {};
+
+TEST_P(CountedRecordTest, LoadsWhenTheCountFitsTheEntries) {
+    SaveStore store(folder);
+    lamplight::RegisterPlayRecordTypes(store);
+    ASSERT_TRUE(store.Save(lamplight::kBestResultsKey, lamplight::BestResults{{{1, {4, 3, 0}}}}));
+    const Bytes blob = Record([](auto& w) {
+        for (int32_t v : GetParam().values) w.WriteInt32(v);
+    });
+    RawExec(File("save.db"), "UPDATE save_values SET data = ?1 WHERE key = 'BestResults'", &blob);
+
+    EXPECT_EQ(store.Load<lamplight::BestResults>(lamplight::kBestResultsKey), GetParam().loads);
+    EXPECT_EQ(Logged(LogLevel::Warning, "\"BestResults\" cannot be read"), !GetParam().loads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, CountedRecordTest, ::testing::ValuesIn(kCountedRecords), [](const auto& info) {
     std::string name;
     for (char c : std::string(info.param.name))
         if (std::isalnum(static_cast<unsigned char>(c))) name += c;

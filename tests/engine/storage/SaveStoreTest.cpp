@@ -6,6 +6,7 @@
 #include "engine/platform/Resources.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/SaveStore.h"
+#include "game/PlayRecords.h"
 #include "level/PlayerData.h"
 
 namespace storage_test {
@@ -62,6 +63,36 @@ TEST(PlayerDataSerializerTest, WritesShowAdsThenLastLevelAndReadsThemBack) {
     serializer.Read(second, c);
     EXPECT_EQ(c, (PlayerData{false, -3}));
     EXPECT_FALSE(second.misread);
+}
+
+// Writes value through adapter, expects exactly the values in that order, and reads
+// them back into a new record, expecting every value read and nothing misread.
+template <class T>
+void ExpectStoredAs(const engine::SaveAdapter<T>& adapter, const T& value, const std::vector<Value>& values) {
+    RecordingWriter writer;
+    adapter.Write(value, writer);
+    EXPECT_EQ(writer.values, values);
+    ScriptedReader reader(values);
+    EXPECT_EQ(adapter.Read(reader), value);
+    EXPECT_FALSE(reader.misread);
+    EXPECT_EQ(reader.next, values.size());
+}
+
+TEST(PlayRecordSerializerTest, WriteTheFieldsInOrderAndReadThemBack) {
+    lamplight::DailyRecordSerializer daily;
+    ExpectStoredAs(daily, lamplight::DailyRecord{20261224, 11, 2, 5, 9},
+                   {int32_t(20261224), int32_t(11), int32_t(2), int32_t(5), int32_t(9)});
+    lamplight::BestResultsSerializer best;
+    ExpectStoredAs(
+        best, lamplight::BestResults{{{2, {8, 3, 1}}, {7, {20, 1, 0}}}},
+        {int32_t(2), int32_t(2), int32_t(8), int32_t(3), int32_t(1), int32_t(7), int32_t(20), int32_t(1), int32_t(0)});
+    ExpectStoredAs(best, lamplight::BestResults{}, {int32_t(0)});
+
+    // Reading into an existing daily record replaces every field.
+    ScriptedReader reader({int32_t(20261225), int32_t(4), int32_t(3), int32_t(1), int32_t(6)});
+    lamplight::DailyRecord c{20261224, 11, 2, 5, 9};
+    daily.Read(reader, c);
+    EXPECT_EQ(c, (lamplight::DailyRecord{20261225, 4, 3, 1, 6}));
 }
 
 TEST(PlayerDataTest, DefaultsAreAdsOnAtLevelOne) {
