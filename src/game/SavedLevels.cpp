@@ -22,19 +22,13 @@ void SavedLevelsSerializer::Write(const SavedLevels& obj, engine::SaveWriter& wr
     }
 }
 
-SavedLevels SavedLevelsSerializer::Read(engine::SaveReader& reader) const {
-    SavedLevels c;
-    Read(reader, c);
-    return c;
-}
-
 void SavedLevelsSerializer::Read(engine::SaveReader& reader, SavedLevels& c) const {
-    // Counts out of range are clamped: a damaged record then runs out of values, which the
-    // store notices and sets the record aside, and no count makes the reading run long.
-    const int count = std::clamp(reader.ReadInt32(), 0, SavedLevels::kMaxLevels);
+    // A damaged count or length runs out of values (or leaves some over), which the store
+    // notices and sets the record aside.
+    const int count = engine::ReadCount(reader, SavedLevels::kMaxLevels);
     c.codes.clear();
     for (int i = 0; i < count; ++i) {
-        const int length = std::clamp(reader.ReadInt32(), 0, SavedLevels::kMaxCodeLength);
+        const int length = engine::ReadCount(reader, SavedLevels::kMaxCodeLength);
         std::string code;
         for (int at = 0; at < length; at += 4) {
             const uint32_t word = uint32_t(reader.ReadInt32());

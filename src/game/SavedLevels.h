@@ -22,11 +22,11 @@ struct SavedLevels {
 };
 
 // Stores the number of codes, then per code its length and its characters four to an int32.
-// A count or a length out of range reads as a damaged record.
-class SavedLevelsSerializer final : public engine::SaveAdapter<SavedLevels> {
+// Counts and lengths are bounded as read, so a damaged record never reads long.
+class SavedLevelsSerializer final : public engine::RecordAdapter<SavedLevels> {
 public:
+    using RecordAdapter::Read;
     void Write(const SavedLevels& obj, engine::SaveWriter& writer) const override;
-    SavedLevels Read(engine::SaveReader& reader) const override;
     void Read(engine::SaveReader& reader, SavedLevels& c) const override;
 };
 

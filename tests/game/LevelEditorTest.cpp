@@ -23,25 +23,14 @@ using Kind = LevelEditor::Kind;
 class LevelEditorTest : public GameTest {
 protected:
     LevelEditor& editor() { return *LevelEditor::Instance; }
-    PlayManager& play() { return *PlayManager::Instance; }
-    // Runs runner commands to their end; a command that fails (a control that cannot be
-    // tapped) fails the test.
+    // Runs runner commands to their end, as the fixture does; a command that fails (a
+    // control that cannot be tapped) fails the test.
     void Script(const std::string& text) {
         app::ScriptPlayer s;
         std::string err;
         ASSERT_TRUE(s.Load(text, &err)) << err;
         while (s.Step(*session_, kDt, [](const std::string&) {})) {}
         EXPECT_TRUE(s.failure().empty()) << s.failure();
-    }
-    json Dump() { return json::parse(app::DumpState(world(), session_->ads())); }
-    std::vector<json> EngineEvents(const std::string& name) {
-        std::vector<json> out;
-        std::ifstream in(root_ + "/data/events.jsonl");
-        for (std::string line; std::getline(in, line);) {
-            auto j = json::parse(line, nullptr, false);
-            if (j.is_object() && j["service"] == "engine" && j["event"] == name) out.push_back(j);
-        }
-        return out;
     }
     // Four plain levels, the resume point on level 3, the title gone.
     void BootOnLevelThree() {
