@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr size_t kEditorStateLimit = 1'000'000;  // as the editor's scene sets it
-constexpr size_t kEditorStepBudget = 4000;
+constexpr size_t kEditorStateLimit = 500'000;  // as the editor's scene sets them
+constexpr size_t kEditorStepBudget = 2000;
 
 struct HeavyBoard {
     const char* name;

@@ -64,8 +64,8 @@ public:
     engine::Ref<engine::Button> turnButton;
     engine::Color turnOnColor{0.62f, 0.45f, 0.12f, 1};
     // States the search expands per frame, and at most in all.
-    int stepBudget = 4000;
-    int stateLimit = 1'000'000;
+    int stepBudget = 2000;
+    int stateLimit = 500'000;
 
     // Controls that need a solvable board.
     engine::Ref<engine::Button> playButton, shareButton, saveButton;

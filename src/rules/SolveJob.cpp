@@ -60,6 +60,8 @@ void SolveJob::Finish(SolveStatus status, std::string reason) {
     status_ = status;
     reason_ = std::move(reason);
     // The tables are not needed for the verdict; a finished job holds no memory.
+    visited_ = keys_.size();
+    std::vector<uint64_t>().swap(keys_);
     std::vector<uint32_t>().swap(slots_);
     std::vector<uint64_t>().swap(counts_);
 }

@@ -31,7 +31,7 @@ public:
     SolveStatus status() const { return status_; }
     int par() const { return par_; }                       // for Solved: the fewest moves
     uint64_t solutionCount() const { return solutions_; }  // for Solved: distinct shortest solutions
-    size_t statesVisited() const { return keys_.size(); }
+    size_t statesVisited() const { return done_ ? visited_ : keys_.size(); }
     const std::string& reason() const { return reason_; }
 
 private:
@@ -48,7 +48,8 @@ private:
     std::vector<uint64_t> counts_;  // shortest paths from the start to each state
     std::vector<uint32_t> slots_;   // open addressing over keys_, index + 1 (0 empty)
     size_t head_ = 0, layerEnd_ = 0;
-    int depth_ = 0;  // moves to reach the layer being expanded
+    size_t visited_ = 0;  // the states searched, once done
+    int depth_ = 0;       // moves to reach the layer being expanded
     bool found_ = false;
     bool done_ = false;
     SolveStatus status_ = SolveStatus::Invalid;
