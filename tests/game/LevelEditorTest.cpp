@@ -193,6 +193,13 @@ TEST_F(LevelEditorTest, AnEditedLevelPlaysToCompletionWithItsParAndLeadsBack) {
     Settle();
     EXPECT_EQ(play().moves(), 0) << "undo works as on shipped levels";
     Swipe("up");
+    Script("tap RestartButton\nframes 2");
+    Settle();
+    EXPECT_TRUE(gm().playingShared) << "restart plays the edited level again";
+    EXPECT_EQ(play().moves(), 0);
+    Script("tap HintButton\nframes 1");
+    EXPECT_TRUE(play().hintText() == "right" || play().hintText() == "up") << play().hintText();
+    Swipe("up");
     Swipe("right");
     ASSERT_FALSE(gm().canMove) << "completed";
     EXPECT_EQ(play().moves(), 2);
