@@ -31,13 +31,27 @@ async function tap(page, name) {
   return waitForState(page, (st) => st.frame >= s.frame + 3, `frames after tapping ${name}`);
 }
 
+// Taps a control that opens a screen until the screen is open (a window still easing in
+// may not have its control where its layout box says yet).
+async function tapUntil(page, name, pred, what) {
+  for (let i = 0; i < 20; i++) {
+    const s = await tap(page, name);
+    if (pred(s)) return s;
+    await waitForState(page, (st) => st.frame >= s.frame + 10, "the screen to settle");
+  }
+  return waitForState(page, pred, what);
+}
+
 async function openEditor(page) {
   const { width, height } = page.viewportSize();
-  await waitForState(page, (st) => st.scene === "Main" && st.tiles.length > 0 && st.canMove, "level 1");
+  // The banner comes up once its advert loads, and the editor then keeps clear of it: the
+  // controls only stay where they are from then on.
+  const up = await waitForState(page, (st) => st.scene === "Main" && st.tiles.length > 0 && st.canMove &&
+    st.ads?.bannerVisible, "level 1 and the banner");
+  await waitForState(page, (st) => st.frame >= up.frame + 3, "frames with the banner");
   await page.mouse.click(width / 2, height / 2);  // the title goes at the first touch
-  await tap(page, "LevelsButton");
-  await tap(page, "EditorButton");
-  return waitForState(page, (st) => st.editor?.open, "the editor");
+  await tapUntil(page, "LevelsButton", (st) => st.layout.controls.some((c) => c.name === "EditorButton"), "levels");
+  return tapUntil(page, "EditorButton", (st) => st.editor?.open, "the editor");
 }
 
 describe("the level editor", () => {
