@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -524,89 +525,121 @@ void LevelEditor::CancelDelete() {
 }
 
 void LevelEditor::Reflect(TypeBuilder<LevelEditor>& t) {
-    t.field("screen", &LevelEditor::screen)
-        .field("body", &LevelEditor::body)
-        .field("bottomBar", &LevelEditor::bottomBar)
-        .field("sidewaysWidth", &LevelEditor::sidewaysWidth)
-        .field("sidewaysHeight", &LevelEditor::sidewaysHeight)
-        .field("sidewaysNames", &LevelEditor::sidewaysNames)
-        .field("sidewaysPositions", &LevelEditor::sidewaysPositions)
-        .field("sidewaysSizes", &LevelEditor::sidewaysSizes)
-        .field("disabledColor", &LevelEditor::disabledColor)
-        .field("turnButton", &LevelEditor::turnButton)
-        .field("turnOnColor", &LevelEditor::turnOnColor)
-        .field("gridArea", &LevelEditor::gridArea)
-        .field("controls", &LevelEditor::controls)
-        .field("controlsWidth", &LevelEditor::controlsWidth)
-        .field("controlsHeight", &LevelEditor::controlsHeight)
-        .field("margin", &LevelEditor::margin)
-        .field("sideMargin", &LevelEditor::sideMargin)
-        .field("sidewaysMargin", &LevelEditor::sidewaysMargin)
-        .field("cellGap", &LevelEditor::cellGap)
-        .field("maxCell", &LevelEditor::maxCell)
-        .field("cellTemplate", &LevelEditor::cellTemplate)
-        .field("kindColors", &LevelEditor::kindColors)
-        .field("markColors", &LevelEditor::markColors)
-        .field("transformerMark", &LevelEditor::transformerMark)
-        .field("defaultWidth", &LevelEditor::defaultWidth)
-        .field("defaultHeight", &LevelEditor::defaultHeight)
-        .field("verdictText", &LevelEditor::verdictText)
-        .field("widthText", &LevelEditor::widthText)
-        .field("heightText", &LevelEditor::heightText)
-        .field("modeText", &LevelEditor::modeText)
-        .field("thinkingText", &LevelEditor::thinkingText)
-        .field("unsolvableText", &LevelEditor::unsolvableText)
-        .field("solvedFormat", &LevelEditor::solvedFormat)
-        .field("solvedOneFormat", &LevelEditor::solvedOneFormat)
-        .field("tooManyText", &LevelEditor::tooManyText)
-        .field("noStartText", &LevelEditor::noStartText)
-        .field("noLampText", &LevelEditor::noLampText)
-        .field("allLitText", &LevelEditor::allLitText)
-        .field("unplayableText", &LevelEditor::unplayableText)
-        .field("widthFormat", &LevelEditor::widthFormat)
-        .field("heightFormat", &LevelEditor::heightFormat)
-        .field("modeOffText", &LevelEditor::modeOffText)
-        .field("modeOnText", &LevelEditor::modeOnText)
-        .field("stepBudget", &LevelEditor::stepBudget)
-        .field("stateLimit", &LevelEditor::stateLimit)
-        .field("playButton", &LevelEditor::playButton)
-        .field("shareButton", &LevelEditor::shareButton)
-        .field("saveButton", &LevelEditor::saveButton)
-        .field("editButton", &LevelEditor::editButton)
-        .field("hudRoot", &LevelEditor::hudRoot)
-        .field("savedScreen", &LevelEditor::savedScreen)
-        .field("confirmRoot", &LevelEditor::confirmRoot)
-        .field("savedSlots", &LevelEditor::savedSlots)
-        .field("savedLabels", &LevelEditor::savedLabels)
-        .field("savedPageText", &LevelEditor::savedPageText)
-        .field("confirmText", &LevelEditor::confirmText)
-        .field("savedEmptyText", &LevelEditor::savedEmptyText)
-        .field("savedPrevious", &LevelEditor::savedPrevious)
-        .field("savedNext", &LevelEditor::savedNext)
-        .field("savedLabelFormat", &LevelEditor::savedLabelFormat)
-        .field("savedDamagedFormat", &LevelEditor::savedDamagedFormat)
-        .field("confirmFormat", &LevelEditor::confirmFormat)
-        .field("savedPageFormat", &LevelEditor::savedPageFormat);
-    t.op("Open", &LevelEditor::Open)
-        .op("Close", &LevelEditor::Close)
-        .op("TapCell", &LevelEditor::TapCell)
-        .op("ToggleTurnMode", &LevelEditor::ToggleTurnMode)
-        .op("Wider", &LevelEditor::Wider)
-        .op("Narrower", &LevelEditor::Narrower)
-        .op("Taller", &LevelEditor::Taller)
-        .op("Shorter", &LevelEditor::Shorter)
-        .op("Play", &LevelEditor::Play)
-        .op("BackToEditor", &LevelEditor::BackToEditor)
-        .op("Share", &LevelEditor::Share)
-        .op("Save", &LevelEditor::Save)
-        .op("OpenSaved", &LevelEditor::OpenSaved)
-        .op("CloseSaved", &LevelEditor::CloseSaved)
-        .op("SavedNextPage", &LevelEditor::SavedNextPage)
-        .op("SavedPreviousPage", &LevelEditor::SavedPreviousPage)
-        .op("LoadSaved", &LevelEditor::LoadSaved)
-        .op("AskDelete", &LevelEditor::AskDelete)
-        .op("ConfirmDelete", &LevelEditor::ConfirmDelete)
-        .op("CancelDelete", &LevelEditor::CancelDelete);
+    // Fields of one type register through one loop: each registration call is a sizeable
+    // piece of code in the page, and the editor has many fields.
+    static const std::pair<const char*, engine::Ref<engine::GameObject> LevelEditor::*> kFields0[] = {
+        {"screen", &LevelEditor::screen},           {"editButton", &LevelEditor::editButton},
+        {"hudRoot", &LevelEditor::hudRoot},         {"savedScreen", &LevelEditor::savedScreen},
+        {"confirmRoot", &LevelEditor::confirmRoot}, {"savedPrevious", &LevelEditor::savedPrevious},
+        {"savedNext", &LevelEditor::savedNext},
+    };
+    for (const auto& [name, member] : kFields0) t.field(name, member);
+    static const std::pair<const char*, engine::Ref<engine::UIRect> LevelEditor::*> kFields1[] = {
+        {"body", &LevelEditor::body},
+        {"gridArea", &LevelEditor::gridArea},
+        {"controls", &LevelEditor::controls},
+    };
+    for (const auto& [name, member] : kFields1) t.field(name, member);
+    t.field("bottomBar", &LevelEditor::bottomBar);
+    static const std::pair<const char*, float LevelEditor::*> kFields2[] = {
+        {"sidewaysWidth", &LevelEditor::sidewaysWidth},
+        {"sidewaysHeight", &LevelEditor::sidewaysHeight},
+        {"controlsWidth", &LevelEditor::controlsWidth},
+        {"controlsHeight", &LevelEditor::controlsHeight},
+        {"margin", &LevelEditor::margin},
+        {"sideMargin", &LevelEditor::sideMargin},
+        {"sidewaysMargin", &LevelEditor::sidewaysMargin},
+        {"cellGap", &LevelEditor::cellGap},
+        {"maxCell", &LevelEditor::maxCell},
+    };
+    for (const auto& [name, member] : kFields2) t.field(name, member);
+    t.field("sidewaysNames", &LevelEditor::sidewaysNames);
+    static const std::pair<const char*, std::vector<engine::Vec2> LevelEditor::*> kFields3[] = {
+        {"sidewaysPositions", &LevelEditor::sidewaysPositions},
+        {"sidewaysSizes", &LevelEditor::sidewaysSizes},
+    };
+    for (const auto& [name, member] : kFields3) t.field(name, member);
+    static const std::pair<const char*, engine::Color LevelEditor::*> kFields4[] = {
+        {"disabledColor", &LevelEditor::disabledColor},
+        {"turnOnColor", &LevelEditor::turnOnColor},
+    };
+    for (const auto& [name, member] : kFields4) t.field(name, member);
+    static const std::pair<const char*, engine::Ref<engine::Button> LevelEditor::*> kFields5[] = {
+        {"turnButton", &LevelEditor::turnButton},
+        {"playButton", &LevelEditor::playButton},
+        {"shareButton", &LevelEditor::shareButton},
+        {"saveButton", &LevelEditor::saveButton},
+    };
+    for (const auto& [name, member] : kFields5) t.field(name, member);
+    t.field("cellTemplate", &LevelEditor::cellTemplate);
+    static const std::pair<const char*, std::vector<engine::Color> LevelEditor::*> kFields6[] = {
+        {"kindColors", &LevelEditor::kindColors},
+        {"markColors", &LevelEditor::markColors},
+    };
+    for (const auto& [name, member] : kFields6) t.field(name, member);
+    static const std::pair<const char*, std::string LevelEditor::*> kFields7[] = {
+        {"transformerMark", &LevelEditor::transformerMark},
+        {"thinkingText", &LevelEditor::thinkingText},
+        {"unsolvableText", &LevelEditor::unsolvableText},
+        {"solvedFormat", &LevelEditor::solvedFormat},
+        {"solvedOneFormat", &LevelEditor::solvedOneFormat},
+        {"tooManyText", &LevelEditor::tooManyText},
+        {"noStartText", &LevelEditor::noStartText},
+        {"noLampText", &LevelEditor::noLampText},
+        {"allLitText", &LevelEditor::allLitText},
+        {"unplayableText", &LevelEditor::unplayableText},
+        {"widthFormat", &LevelEditor::widthFormat},
+        {"heightFormat", &LevelEditor::heightFormat},
+        {"modeOffText", &LevelEditor::modeOffText},
+        {"modeOnText", &LevelEditor::modeOnText},
+        {"savedLabelFormat", &LevelEditor::savedLabelFormat},
+        {"savedDamagedFormat", &LevelEditor::savedDamagedFormat},
+        {"confirmFormat", &LevelEditor::confirmFormat},
+        {"savedPageFormat", &LevelEditor::savedPageFormat},
+    };
+    for (const auto& [name, member] : kFields7) t.field(name, member);
+    static const std::pair<const char*, int LevelEditor::*> kFields8[] = {
+        {"defaultWidth", &LevelEditor::defaultWidth},
+        {"defaultHeight", &LevelEditor::defaultHeight},
+        {"stepBudget", &LevelEditor::stepBudget},
+        {"stateLimit", &LevelEditor::stateLimit},
+    };
+    for (const auto& [name, member] : kFields8) t.field(name, member);
+    static const std::pair<const char*, engine::Ref<engine::Text> LevelEditor::*> kFields9[] = {
+        {"verdictText", &LevelEditor::verdictText},       {"widthText", &LevelEditor::widthText},
+        {"heightText", &LevelEditor::heightText},         {"modeText", &LevelEditor::modeText},
+        {"savedPageText", &LevelEditor::savedPageText},   {"confirmText", &LevelEditor::confirmText},
+        {"savedEmptyText", &LevelEditor::savedEmptyText},
+    };
+    for (const auto& [name, member] : kFields9) t.field(name, member);
+    t.field("savedSlots", &LevelEditor::savedSlots);
+    t.field("savedLabels", &LevelEditor::savedLabels);
+    static const std::pair<const char*, void (LevelEditor::*)()> kOps[] = {
+        {"Open", &LevelEditor::Open},
+        {"Close", &LevelEditor::Close},
+        {"ToggleTurnMode", &LevelEditor::ToggleTurnMode},
+        {"Wider", &LevelEditor::Wider},
+        {"Narrower", &LevelEditor::Narrower},
+        {"Taller", &LevelEditor::Taller},
+        {"Shorter", &LevelEditor::Shorter},
+        {"Play", &LevelEditor::Play},
+        {"BackToEditor", &LevelEditor::BackToEditor},
+        {"Share", &LevelEditor::Share},
+        {"Save", &LevelEditor::Save},
+        {"OpenSaved", &LevelEditor::OpenSaved},
+        {"CloseSaved", &LevelEditor::CloseSaved},
+        {"SavedNextPage", &LevelEditor::SavedNextPage},
+        {"SavedPreviousPage", &LevelEditor::SavedPreviousPage},
+        {"ConfirmDelete", &LevelEditor::ConfirmDelete},
+        {"CancelDelete", &LevelEditor::CancelDelete},
+    };
+    for (const auto& [name, op] : kOps) t.op(name, op);
+    static const std::pair<const char*, void (LevelEditor::*)(int)> kIndexOps[] = {
+        {"TapCell", &LevelEditor::TapCell},
+        {"LoadSaved", &LevelEditor::LoadSaved},
+        {"AskDelete", &LevelEditor::AskDelete},
+    };
+    for (const auto& [name, op] : kIndexOps) t.op(name, op);
 }
 
 }  // namespace lamplight
