@@ -1,7 +1,7 @@
 // The headless runner: the real scenes at a fixed step, as fast as the machine allows,
 // driven by an input script, with a JSON dump of the state.
 #include <cstdio>
-#include <fstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -50,20 +50,44 @@ namespace {
 // The last lines of the local event log (what the analytics services received).
 json RecentEvents(size_t most) {
     json out = json::array();
-    std::ifstream in(Paths::DataFolder() + "/events.jsonl");
+    // Read with the engine's file helper, not a stream: the stream library and its
+    // locales would otherwise be linked into the browser build for this alone.
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(std::move(line));
-        if (lines.size() > most) lines.erase(lines.begin());
+    if (auto bytes = ReadFile(Paths::DataFolder() + "/events.jsonl")) {
+        std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        while (!text.empty()) {
+            size_t end = text.find('\n');
+            lines.emplace_back(text.substr(0, end));
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            if (lines.size() > most) lines.erase(lines.begin());
+        }
     }
     for (auto& l : lines) out.push_back(json::parse(l, nullptr, false));
     return out;
 }
 }  // namespace
 
+void WriteDump(Session& session, const std::string& file) {
+    std::string text = DumpState(session.world(), session.ads());
+    if (file == "-" || file == "/dev/stdout") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+        return;
+    }
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        Log::Error("Cannot write the dump " + file);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fputc('\n', out);
+    std::fclose(out);
+}
+
 std::string DumpState(World& w, const LocalAdSdk* ads) {
     json d;
     d["frame"] = w.time.frameCount;
+    d["framesPresented"] = w.presentedFrames();
     d["time"] = w.time.time;
     d["realtime"] = w.time.realtime;
     d["qualityLevel"] = w.qualityLevel;
@@ -255,17 +279,7 @@ int RunHeadless(const AppOptions& opts) {
         std::fprintf(stderr, "lamplight: %s\n", err.c_str());
         return 2;
     }
-    auto writeDump = [&](const std::string& file) {
-        std::string text = DumpState(session.world(), session.ads());
-        if (file == "-" || file == "/dev/stdout") {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fputc('\n', stdout);
-            return;
-        }
-        std::ofstream out(file);
-        if (!out) Log::Error("Cannot write the dump " + file);
-        out << text << '\n';
-    };
+    auto writeDump = [&session](const std::string& file) { WriteDump(session, file); };
     double elapsed = 0;
     while (script.Step(session, opts.dt, writeDump)) elapsed += opts.dt;
     if (!script.failure().empty()) {

@@ -96,7 +96,14 @@ set(LL_SCENE_OUTPUTS)
 foreach(src ${LL_SCENE_SOURCES})
   get_filename_component(name ${src} NAME)
   set(out ${LL_RESOURCES}/Scenes/${name})
-  add_custom_command(OUTPUT ${out} COMMAND ${CMAKE_COMMAND} -E copy ${src} ${out} DEPENDS ${src} VERBATIM)
+  if(EMSCRIPTEN)
+    # The page ships its scenes without the whitespace between tokens: a third the size.
+    add_custom_command(OUTPUT ${out}
+      COMMAND /usr/bin/python3 ${LL_ROOT}/web/minify_json.py ${src} ${out}
+      DEPENDS ${src} ${LL_ROOT}/web/minify_json.py VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${out} COMMAND ${CMAKE_COMMAND} -E copy ${src} ${out} DEPENDS ${src} VERBATIM)
+  endif()
   list(APPEND LL_SCENE_OUTPUTS ${out})
 endforeach()
 add_custom_target(lamplight_resources ALL DEPENDS ${LL_LEVEL_OUTPUTS} ${LL_SCENE_OUTPUTS})

@@ -7,7 +7,7 @@ want=${1:-core}
 core=(build-essential cmake g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
       nlohmann-json3-dev libsqlite3-dev libstb-dev fonts-dejavu-core libopenal-dev)
 window=(libglfw3-dev libgles-dev libegl-dev xvfb xauth mesa-utils libgl1-mesa-dri)
-web=(emscripten node-acorn nodejs npm chromium python3-fonttools brotli zopfli)
+web=(emscripten node-acorn node-terser nodejs npm chromium python3-fonttools brotli zopfli)
 
 case "$want" in
   core) pkgs=("${core[@]}") ;;

@@ -8,10 +8,12 @@ names are rewritten where they are referred to. Every file gets gzip and brotli 
 beside it (name.gz, name.br) for the server to send as they are."""
 import hashlib
 import json
+import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -41,6 +43,15 @@ def rewrite(text, renames):
 def gzip_bytes(path):
     # Zopfli: gzip any browser reads, some 5 % smaller than gzip -9.
     return subprocess.run(["zopfli", "-c", str(path)], check=True, capture_output=True).stdout
+
+
+def minify_js(path):
+    """The script with local names shortened and dead code dropped (web/minify_js.cjs)."""
+    env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
+    with tempfile.TemporaryDirectory() as tmp:
+        out = Path(tmp) / path.name
+        subprocess.run(["node", str(HERE / "minify_js.cjs"), str(path), str(out)], check=True, env=env)
+        return out.read_bytes()
 
 
 def compress_all(dist):
@@ -81,7 +92,7 @@ def main():
     for name in BUILT:
         data = (build / name).read_bytes()
         if name.endswith(".js"):
-            data = rewrite(data.decode("utf-8"), renames).encode("utf-8")
+            data = rewrite(minify_js(build / name).decode("utf-8"), renames).encode("utf-8")
         renames[name] = hashed_name(name, data)
         (dist / renames[name]).write_bytes(data)
     for name in SHELL:

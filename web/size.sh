@@ -4,12 +4,10 @@
 # (its file list), which includes the page itself. The icons only an installed game uses
 # are listed apart. A file's gzip size is that of the precompressed copy the server sends
 # (name.gz, zopfli) when there is one, else gzip -9 of it. Fails when the total passes the
-# budget (LL_WEB_BUDGET bytes). The page's target is 400 KB; with sound, hints and the daily
-# puzzle it is about 421 KB, so the budget stands at 425 KB: the page cannot grow while it
-# is cut back to the target.
+# budget (LL_WEB_BUDGET bytes), 400 KB.
 set -euo pipefail
 dist=${1:-web/dist}
-budget=${LL_WEB_BUDGET:-425000}
+budget=${LL_WEB_BUDGET:-400000}
 [ -f "$dist/sw.js" ] || { echo "web: $dist/sw.js missing" >&2; exit 1; }
 # The worker's list, one name a line ("./" is index.html).
 first=$(sed -n 's/^const FILES = \(\[.*\]\);$/\1/p' "$dist/sw.js" | tr -d '[]" ' | tr ',' '\n' | sed 's#^\./$#index.html#')

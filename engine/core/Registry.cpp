@@ -202,13 +202,12 @@ void LoadBinding(Binding& v, const Json& j, const LoadContext& c) {
         else if (!a.is_null()) throw SceneError("unsupported binding argument");
     }
 }
-Ref<Component> LoadComponentRef(const Json& j, const LoadContext& c, std::type_index, const char*,
-                                const std::function<bool(const Ref<Component>&)>& isType) {
+Ref<Component> LoadComponentRef(const Json& j, const LoadContext& c, bool (*isType)(const Component&)) {
     if (j.is_null()) return nullptr;
     if (!j.is_string()) throw SceneError("expected a component reference \"#id\"");
     auto go = c.ResolveObject(j.get<std::string>(), "component reference");
     for (auto& comp : go->components())
-        if (isType(comp)) return comp;
+        if (comp && isType(*comp)) return comp;
     throw SceneError("object \"" + j.get<std::string>() + "\" has no component of the field's type");
 }
 void LoadRecord(void* obj, const std::vector<FieldInfo>& fields, const Json& j, const LoadContext& c) {

@@ -7,6 +7,9 @@
 //       t.op("LightUp", &Block::LightUp);
 //   }
 //   registry.Register<Block, LevelObject>("Block");
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -84,23 +87,70 @@ using Json = nlohmann::json;
 template <class T, class Enable = void>
 struct FieldTraits;
 
+// What a field's type does: read it from a scene file, copy it into a template copy,
+// release its references. One table per field type, shared by every class with such a
+// field.
+struct FieldKind {
+    void (*load)(void* field, const Json&, const LoadContext&);
+    void (*copy)(const void* src, void* dst, const RefMap&);
+    void (*drop)(void* field);
+};
+
+// A field of a component or record: its name, where it lies in its owner and its kind.
+// Plain function pointers and the member pointer kept as bytes: a closure per field and
+// class costs a type, its table and its name in the program, hundreds of times over.
 struct FieldInfo {
+    using MemberBytes = std::array<unsigned char, sizeof(std::ptrdiff_t)>;
     std::string name;
-    std::function<void(void* obj, const Json&, const LoadContext&)> load;
-    std::function<void(const void* src, void* dst, const RefMap&)> copy;
-    std::function<void(void* obj)> drop;  // releases references when the owner is destroyed
+    void* (*at)(void* owner, const MemberBytes& member) = nullptr;
+    const FieldKind* kind = nullptr;
+    MemberBytes member{};
+
+    void load(void* owner, const Json& j, const LoadContext& ctx) const { kind->load(at(owner, member), j, ctx); }
+    void copy(const void* src, void* dst, const RefMap& m) const {
+        kind->copy(at(const_cast<void*>(src), member), at(dst, member), m);
+    }
+    void drop(void* owner) const { kind->drop(at(owner, member)); }
 };
 
 struct OpInfo {
+    using MemberBytes = std::array<unsigned char, sizeof(void (Component::*)())>;
     std::string name;
-    std::function<void(Component&, const Value&)> call;
+    void (*invoke)(Component& c, const Value& arg, const MemberBytes& fn) = nullptr;
+    MemberBytes fn{};
+
+    void call(Component& c, const Value& arg) const { invoke(c, arg, fn); }
 };
+
+namespace detail {
+template <class F>
+struct FieldKindOf;
+
+template <class O, class F>
+void* FieldAt(void* owner, const FieldInfo::MemberBytes& bytes) {
+    F O::*member;
+    std::memcpy(&member, bytes.data(), sizeof member);
+    return &(static_cast<O*>(owner)->*member);
+}
+
+// A field record for member `member` of class O (a component or a record).
+template <class O, class F>
+FieldInfo MakeFieldInfo(const std::string& name, F O::*member) {
+    static_assert(sizeof member == sizeof(FieldInfo::MemberBytes), "a data member pointer is one offset");
+    FieldInfo f;
+    f.name = name;
+    f.at = &FieldAt<O, F>;
+    f.kind = &FieldKindOf<F>::kind;
+    std::memcpy(f.member.data(), &member, sizeof member);
+    return f;
+}
+}  // namespace detail
 
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     const TypeInfo* base = nullptr;
-    std::function<Ref<Component>()> make;
+    Ref<Component> (*make)() = nullptr;
     std::vector<FieldInfo> fields;  // own fields; base fields are on `base`
     std::vector<OpInfo> ops;
     mutable detail::CastAnswers casts;
@@ -122,33 +172,40 @@ public:
         return *this;
     }
     TypeBuilder& op(const std::string& name, void (C::*fn)()) {
-        info_.ops.push_back({name, [fn](Component& c, const Value&) { (static_cast<C&>(c).*fn)(); }});
+        info_.ops.push_back(MakeOp(name, fn, [](C& c, void (C::*f)(), const Value&) { (c.*f)(); }));
         return *this;
     }
     template <class A>
     TypeBuilder& op(const std::string& name, void (C::*fn)(A)) {
         using Arg = std::remove_cvref_t<A>;
-        info_.ops.push_back({name, [fn](Component& c, const Value& v) { (static_cast<C&>(c).*fn)(Convert<Arg>(v)); }});
+        info_.ops.push_back(MakeOp(name, fn, [](C& c, void (C::*f)(A), const Value& v) { (c.*f)(Convert<Arg>(v)); }));
         return *this;
     }
 
     template <class F>
     static FieldInfo MakeField(const std::string& name, F C::*member) {
-        FieldInfo f;
-        f.name = name;
-        f.load = [member](void* o, const Json& j, const LoadContext& ctx) {
-            FieldTraits<F>::Load(static_cast<C*>(o)->*member, j, ctx);
-        };
-        f.copy = [member](const void* s, void* d, const RefMap& m) {
-            FieldTraits<F>::Copy(static_cast<const C*>(s)->*member, static_cast<C*>(d)->*member, m);
-        };
-        f.drop = [member](void* o) { FieldTraits<F>::Drop(static_cast<C*>(o)->*member); };
-        return f;
+        return detail::MakeFieldInfo(name, member);
     }
 
 private:
     template <class Arg>
     static Arg Convert(const Value& v);
+    // An operation record: `call` turns the component into C, takes the member function
+    // back out of its bytes and lets `call` (a captureless lambda) pass the argument.
+    template <class Fn, class Call>
+    static OpInfo MakeOp(const std::string& name, Fn fn, Call) {
+        static_assert(sizeof fn == sizeof(OpInfo::MemberBytes), "member function pointers have one size");
+        static_assert(std::is_empty_v<Call>);
+        OpInfo o;
+        o.name = name;
+        o.invoke = [](Component& c, const Value& v, const OpInfo::MemberBytes& bytes) {
+            Fn f;
+            std::memcpy(&f, bytes.data(), sizeof f);
+            Call{}(static_cast<C&>(c), f, v);
+        };
+        std::memcpy(o.fn.data(), &fn, sizeof fn);
+        return o;
+    }
     TypeInfo& info_;
 };
 
@@ -161,7 +218,7 @@ public:
         info->name = name;
         info->type = typeid(C);
         if constexpr (!std::is_void_v<Base>) info->base = Find(typeid(Base));
-        info->make = [] { return std::static_pointer_cast<Component>(std::make_shared<C>()); };
+        info->make = []() -> Ref<Component> { return std::make_shared<C>(); };
         TypeBuilder<C> b(*info);
         C::Reflect(b);
         return add(std::move(info));
@@ -183,16 +240,7 @@ class RecordBuilder {
 public:
     template <class F>
     RecordBuilder& field(const std::string& name, F R::*member) {
-        FieldInfo f;
-        f.name = name;
-        f.load = [member](void* o, const Json& j, const LoadContext& ctx) {
-            FieldTraits<F>::Load(static_cast<R*>(o)->*member, j, ctx);
-        };
-        f.copy = [member](const void* s, void* d, const RefMap& m) {
-            FieldTraits<F>::Copy(static_cast<const R*>(s)->*member, static_cast<R*>(d)->*member, m);
-        };
-        f.drop = [member](void* o) { FieldTraits<F>::Drop(static_cast<R*>(o)->*member); };
-        fields.push_back(std::move(f));
+        fields.push_back(detail::MakeFieldInfo(name, member));
         return *this;
     }
     std::vector<FieldInfo> fields;
@@ -212,8 +260,7 @@ void LoadQuat(Quat& v, const Json& j);
 void LoadTemplate(Template& v, const Json& j, const LoadContext& ctx);
 void LoadMaterial(Ref<Material>& v, const Json& j, const LoadContext& ctx);
 void LoadBinding(Binding& v, const Json& j, const LoadContext& ctx);
-Ref<Component> LoadComponentRef(const Json& j, const LoadContext& ctx, std::type_index t, const char* typeName,
-                                const std::function<bool(const Ref<Component>&)>& isType);
+Ref<Component> LoadComponentRef(const Json& j, const LoadContext& ctx, bool (*isType)(const Component&));
 void LoadRecord(void* obj, const std::vector<FieldInfo>& fields, const Json& j, const LoadContext& ctx);
 size_t JsonArraySize(const Json& j);
 const Json& JsonAt(const Json& j, size_t i);
@@ -278,9 +325,8 @@ struct FieldTraits<Binding> {
 template <class T>
 struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static void Load(Ref<T>& v, const Json& j, const LoadContext& c) {
-        auto r = detail::LoadComponentRef(j, c, typeid(T), typeid(T).name(), [](const Ref<Component>& x) {
-            return bool(std::dynamic_pointer_cast<T>(x));
-        });
+        auto r =
+            detail::LoadComponentRef(j, c, [](const Component& x) { return dynamic_cast<const T*>(&x) != nullptr; });
         v = std::dynamic_pointer_cast<T>(r);
     }
     static void Copy(const Ref<T>& s, Ref<T>& d, const RefMap& m) {
@@ -327,6 +373,18 @@ struct FieldTraits<T, std::void_t<decltype(T::Reflect(std::declval<RecordBuilder
         for (auto& f : Fields()) f.drop(&v);
     }
 };
+
+namespace detail {
+template <class F>
+struct FieldKindOf {
+    static constexpr FieldKind kind{
+        [](void* f, const Json& j, const LoadContext& c) { FieldTraits<F>::Load(*static_cast<F*>(f), j, c); },
+        [](const void* s, void* d, const RefMap& m) {
+            FieldTraits<F>::Copy(*static_cast<const F*>(s), *static_cast<F*>(d), m);
+        },
+        [](void* f) { FieldTraits<F>::Drop(*static_cast<F*>(f)); }};
+};
+}  // namespace detail
 
 template <class C>
 template <class Arg>

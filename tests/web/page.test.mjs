@@ -147,7 +147,7 @@ describe("the size report", () => {
     const expected = [...new Set([...files, "sw.js"])].reduce((sum, f) => sum + gz(f), 0);
     const total = Number(/a first visit loads (\d+) bytes gzipped/.exec(ok.stdout)[1]);
     assert.equal(total, expected);
-    assert.ok(total <= 425000, `${total} bytes`);  // the budget size.sh enforces
+    assert.ok(total <= 400000, `${total} bytes`);  // the budget size.sh enforces
     const over = report(total - 1);
     assert.equal(over.status, 1);
     assert.match(over.stderr, /1 bytes over its budget/);
