@@ -24,8 +24,10 @@
 #include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
+#include "game/LevelEditor.h"
 #include "game/PlayManager.h"
 #include "game/PlayRecords.h"
+#include "game/SavedLevels.h"
 #include "game/SharedLevel.h"
 #include "level/LevelTextProvider.h"
 #include "level/PlayerData.h"
@@ -190,6 +192,7 @@ void Session::EndWorld() {
     PlayManager::ResetStatics();
     DailyPuzzle::ResetStatics();
     SharedLevel::ResetStatics();
+    LevelEditor::ResetStatics();
     AdManager::ResetStatics();
     SoundBoard::ResetStatics();
 }
@@ -214,6 +217,7 @@ bool Session::Boot(std::string* error) {
     engine::Preferences::ResetDefault();
     RegisterSaveTypes(engine::SaveStore::Default());
     RegisterPlayRecordTypes(engine::SaveStore::Default());
+    RegisterSavedLevelsType(engine::SaveStore::Default());
     LocalServiceSettings services;
     services.ads.interstitialFill = services.ads.rewardedFill = services.ads.bannerFill = opts_.adFill;
     ads_ = InstallLocalServices(services);

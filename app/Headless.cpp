@@ -21,6 +21,7 @@
 #include "engine/ui/UILayout.h"
 #include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
+#include "game/LevelEditor.h"
 #include "game/PlayManager.h"
 #include "game/PlayRecords.h"
 #include "game/SharedLevel.h"
@@ -29,6 +30,7 @@
 #include "player/PlayerController.h"
 #include "presentation/LevelSelect.h"
 #include "presentation/ScreenLayout.h"
+#include "rules/EscapeText.h"
 #include "services/AdManager.h"
 #include "services/local/LocalAdSdk.h"
 
@@ -222,6 +224,14 @@ std::string DumpState(World& w, const LocalAdSdk* ads) {
                        {"opened", sl->openedCode()},
                        {"levelCode", sl->sharedCode()},
                        {"message", sl->message().empty() ? json(nullptr) : json(sl->message())}};
+    }
+    if (auto ed = LevelEditor::Instance; Present(ed)) {
+        json saved = json::array();
+        for (const std::string& c : ed->saved().codes) saved.push_back(EscapeText(c));
+        d["editor"] = {{"open", ed->isOpen()},       {"playing", ed->playing()},
+                       {"width", ed->width()},       {"height", ed->height()},
+                       {"verdict", ed->verdict()},   {"thinking", ed->thinking()},
+                       {"turnMode", ed->turnMode()}, {"saved", saved}};
     }
     if (auto daily = DailyPuzzle::Instance; Present(daily)) {
         d["daily"] = {{"playing", gm->playingDaily}, {"date", daily->playingDate()}};

@@ -6,6 +6,7 @@
 #include "engine/render/EngineTypes.h"
 #include "game/DailyPuzzle.h"
 #include "game/GameManager.h"
+#include "game/LevelEditor.h"
 #include "game/PlayManager.h"
 #include "game/SharedLevel.h"
 #include "obstacles/ObstacleTypes.h"
@@ -28,6 +29,7 @@ void RegisterGameTypes() {
     r.Register<PlayManager>("PlayManager");
     r.Register<DailyPuzzle>("DailyPuzzle");
     r.Register<SharedLevel>("SharedLevel");
+    r.Register<LevelEditor>("LevelEditor");
     RegisterObstacleTypes();
     RegisterPresentationTypes();
     RegisterPresentationGlow();

@@ -493,4 +493,38 @@ Solution Solve(const BoardModel& model, const SolveOptions& options) {
     return Fail(SolveStatus::NoSolution, "every reachable state searched", states.size());
 }
 
+std::string UnsolvableReason(const BoardModel& model) {
+    if (model.start < 0 || !model.transformers.empty()) return {};
+    std::vector<uint8_t> seen(model.tile.size(), 0);
+    std::vector<int> rest{model.start};
+    seen[size_t(model.start)] = 1;
+    std::vector<LampBits> stopMasks;
+    LampBits switchable = 0;
+    for (size_t i = 0; i < rest.size(); ++i)
+        for (const Direction& d : kDirections) {
+            const int end = model.slideEnd[size_t(rest[i]) * 4 + size_t(d.move)];
+            if (end == rest[i]) continue;
+            switchable |= model.stopToggles[size_t(end)];
+            if (seen[size_t(end)]) continue;
+            seen[size_t(end)] = 1;
+            rest.push_back(end);
+        }
+    // A stop can be made on every cell a slide ends on (the start only when a slide ends there).
+    bool startIsEnd = false;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (i > 0) stopMasks.push_back(model.stopToggles[size_t(rest[i])]);
+        for (const Direction& d : kDirections)
+            startIsEnd |= i > 0 && model.slideEnd[size_t(rest[i]) * 4 + size_t(d.move)] == model.start;
+    }
+    if (startIsEnd) stopMasks.push_back(model.stopToggles[size_t(model.start)]);
+    const LampBits unlit = model.allLamps & ~model.initialLit;
+    if (unlit & ~switchable) {
+        const int cell = model.lampCell[size_t(std::countr_zero(unlit & ~switchable))];
+        return "the lamp at (" + std::to_string(model.X(cell)) + ", " + std::to_string(model.Y(cell)) +
+            ") can never be switched";
+    }
+    if (!InSpan(stopMasks, unlit)) return "no combination of stops lights every lamp";
+    return {};
+}
+
 }  // namespace lamplight

@@ -48,6 +48,11 @@ struct Solution {
 
 Solution Solve(const BoardModel& model, const SolveOptions& options = {});
 
+// Why a board without transformers can never be solved, judged by its lamps alone: a lamp
+// that no stop switches, or no combination of stops that lights every lamp. Empty when these
+// checks do not rule it out (a search must then decide).
+std::string UnsolvableReason(const BoardModel& model);
+
 const char* SolveStatusName(SolveStatus status);
 // "right up left"; the empty string for no moves.
 std::string MovesText(const std::vector<Move>& moves);

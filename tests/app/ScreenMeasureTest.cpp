@@ -147,6 +147,17 @@ std::string Repeat(const std::string& line, int n) {
     return s;
 }
 
+// Opens the level editor from the level select screen and edits a 7 x 10 board with
+// lamps, a wall, a missing tile and a transformer.
+std::string EditorScript() {
+    std::string s = "wait 2\npress 0.5 0.5\nrelease\nwait 1\ntap LevelsButton\nwait 0.3\ntap EditorButton\nwait 0.2\n";
+    s += Repeat("tap Wider\n", 2) + Repeat("tap Taller\n", 3);
+    for (const char* cell : {"Cell_3_5", "Cell_5_8", "Cell_1_2", "Cell_6_0"}) s += std::string("tap ") + cell + "\n";
+    s += Repeat("tap Cell_2_7\n", 2) + Repeat("tap Cell_4_4\n", 3) + Repeat("tap Cell_0_9\n", 4);
+    s += "tap TurnMode\ntap Cell_5_2\ntap TurnMode\nwait 0.5\n";
+    return s;
+}
+
 class ScreenMeasureTest : public ::testing::Test {
 public:
     static void TakeShots() {
@@ -185,6 +196,10 @@ public:
              "--levels-of one-level"},
             {"sideways", "844x390", 3.0, "", false, ""},
             {"sideways-resumed", "844x390", 3.0, "", false, "--data-dir-of resumed-sideways"},
+            {"editor", "720x1280", 5.5, EditorScript(), true, ""},
+            {"editor-phone", "390x844", 5.5, EditorScript(), true, ""},
+            {"editor-sideways", "844x390", 5.5, EditorScript(), true, ""},
+            {"editor-saved", "720x1280", 6.0, EditorScript() + "tap Save\nwait 0.3\n", true, ""},
         };
         cases.insert(cases.end(), framed().begin(), framed().end());
         // Level 1 completed by its one swipe, its card in each of the seven palettes.
