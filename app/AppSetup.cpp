@@ -73,8 +73,24 @@ const char* UsageText() {
            "  --no-ad-fill          the house adverts never become available\n"
            "  --play-level CODE     open a shared level (its code) once the game is up\n"
            "  --screenshot FILE     render and write a PNG at --at SECONDS [--size WxH]\n"
+           "  --skip-unchanged      with --screenshot: render every frame, leaving undrawn the frames\n"
+           "                        equal to the last one drawn, as the window and the browser do\n"
            "  --bench-frames N      render N frames and print frame-time figures\n";
 }
+
+namespace {
+// The options whose value is stored as given.
+struct TextOption {
+    const char* name;
+    std::string AppOptions::*field;
+};
+constexpr TextOption kTextOptions[] = {
+    {"--data-dir", &AppOptions::dataDir},      {"--levels", &AppOptions::levelsDir},
+    {"--resources", &AppOptions::resourceDir}, {"--play-level", &AppOptions::playLevel},
+    {"--script", &AppOptions::script},         {"--dump", &AppOptions::dumpFile},
+    {"--screenshot", &AppOptions::screenshot},
+};
+}  // namespace
 
 bool ParseOptions(int argc, char** argv, AppOptions& o, std::string* error, bool* help) {
     *help = false;
@@ -104,27 +120,12 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string* error, bool
         } else if (a == "--headless") o.headless = true;
         else if (a == "--debug-keys") o.debugKeys = true;
         else if (a == "--no-ad-fill") o.adFill = false;
-        else if (a == "--data-dir") {
-            if (!(v = need(i, "--data-dir"))) return false;
-            o.dataDir = v;
-        } else if (a == "--levels") {
-            if (!(v = need(i, "--levels"))) return false;
-            o.levelsDir = v;
-        } else if (a == "--resources") {
-            if (!(v = need(i, "--resources"))) return false;
-            o.resourceDir = v;
-        } else if (a == "--play-level") {
-            if (!(v = need(i, "--play-level"))) return false;
-            o.playLevel = v;
-        } else if (a == "--script") {
-            if (!(v = need(i, "--script"))) return false;
-            o.script = v;
-        } else if (a == "--dump") {
-            if (!(v = need(i, "--dump"))) return false;
-            o.dumpFile = v;
-        } else if (a == "--screenshot") {
-            if (!(v = need(i, "--screenshot"))) return false;
-            o.screenshot = v;
+        else if (a == "--skip-unchanged") o.skipUnchanged = true;
+        else if (auto text = std::find_if(std::begin(kTextOptions), std::end(kTextOptions),
+                                          [&](const TextOption& t) { return a == t.name; });
+                 text != std::end(kTextOptions)) {
+            if (!(v = need(i, text->name))) return false;
+            o.*(text->field) = v;
         } else if (a == "--scene") {
             if (!(v = need(i, "--scene"))) return false;
             o.scene = v;
@@ -179,6 +180,11 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string* error, bool
 
 Session::Session(AppOptions opts) : opts_(std::move(opts)) {}
 Session::~Session() {
+    EndWorld();
+    Services::Reset();
+}
+
+void Session::EndWorld() {
     world_.reset();
     GameManager::ResetStatics();
     PlayManager::ResetStatics();
@@ -186,7 +192,6 @@ Session::~Session() {
     SharedLevel::ResetStatics();
     AdManager::ResetStatics();
     SoundBoard::ResetStatics();
-    Services::Reset();
 }
 
 bool Session::Boot(std::string* error) {
@@ -251,13 +256,7 @@ bool Session::Boot(std::string* error) {
 }
 
 void Session::Restart() {
-    world_.reset();
-    GameManager::ResetStatics();
-    PlayManager::ResetStatics();
-    DailyPuzzle::ResetStatics();
-    SharedLevel::ResetStatics();
-    AdManager::ResetStatics();
-    SoundBoard::ResetStatics();
+    EndWorld();
     std::string err;
     if (!Boot(&err)) engine::Log::Error("Restart failed: " + err);
 }

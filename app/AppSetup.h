@@ -34,6 +34,7 @@ struct AppOptions {
     double at = 0;                   // --at SECONDS
     int width = 720, height = 1280;  // --size WxH
     int benchFrames = 0;             // --bench-frames N
+    bool skipUnchanged = false;      // --skip-unchanged (screenshots)
     bool debugKeys = false;          // --debug-keys (on by default when headless)
     bool adFill = true;              // --no-ad-fill: the house adverts never become available
     std::string playLevel;           // --play-level CODE: a shared level to open at start-up
@@ -62,6 +63,9 @@ public:
     LocalAdSdk* ads() const { return ads_.get(); }
 
 private:
+    // Ends the world and clears the game's singletons, so the next boot starts fresh.
+    void EndWorld();
+
     AppOptions opts_;
     std::unique_ptr<engine::World> world_;
     std::shared_ptr<LocalAdSdk> ads_;
@@ -100,5 +104,7 @@ private:
 
 // The state dump the headless runner writes (JSON).
 std::string DumpState(engine::World& w, const LocalAdSdk* ads = nullptr);
+// Writes the session's state dump to a file ("-" or /dev/stdout: standard output).
+void WriteDump(Session& s, const std::string& file);
 
 }  // namespace lamplight::app

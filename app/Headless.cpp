@@ -65,9 +65,27 @@ json RecentEvents(size_t most) {
 }
 }  // namespace
 
+void WriteDump(Session& session, const std::string& file) {
+    std::string text = DumpState(session.world(), session.ads());
+    if (file == "-" || file == "/dev/stdout") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+        return;
+    }
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        Log::Error("Cannot write the dump " + file);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fputc('\n', out);
+    std::fclose(out);
+}
+
 std::string DumpState(World& w, const LocalAdSdk* ads) {
     json d;
     d["frame"] = w.time.frameCount;
+    d["framesPresented"] = w.presentedFrames();
     d["time"] = w.time.time;
     d["realtime"] = w.time.realtime;
     d["qualityLevel"] = w.qualityLevel;
@@ -251,22 +269,7 @@ int RunHeadless(const AppOptions& opts) {
         std::fprintf(stderr, "lamplight: %s\n", err.c_str());
         return 2;
     }
-    auto writeDump = [&](const std::string& file) {
-        std::string text = DumpState(session.world(), session.ads());
-        if (file == "-" || file == "/dev/stdout") {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fputc('\n', stdout);
-            return;
-        }
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        if (!out) {
-            Log::Error("Cannot write the dump " + file);
-            return;
-        }
-        std::fwrite(text.data(), 1, text.size(), out);
-        std::fputc('\n', out);
-        std::fclose(out);
-    };
+    auto writeDump = [&session](const std::string& file) { WriteDump(session, file); };
     double elapsed = 0;
     while (script.Step(session, opts.dt, writeDump)) elapsed += opts.dt;
     if (!script.failure().empty()) {

@@ -154,6 +154,8 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     gGame->session.SetPaused(hidden);
     // The loop stops while hidden; the first frame back must not see the whole pause.
     if (!hidden) gGame->lastTime = -1;
+    // The page back in view is drawn afresh, whatever the browser kept of the canvas.
+    if (!hidden) gGame->renderer.RequestRedraw();
     return EM_FALSE;
 }
 
@@ -234,7 +236,7 @@ void Tick() {
     FitCanvas(g);
     auto& w = g.world();
     // A restart makes a new world: hook the renderer into whichever one runs.
-    if (!w.render) w.render = [&g](World& wr) { g.renderer.RenderFrame(wr); };
+    if (!w.render) w.render = [&g](World& wr) { return g.renderer.RenderFrame(wr); };
     if (ll_page_hash_changed()) g.pendingCode = PageLevelCode();
     if (!g.pendingCode.empty() && Present(SharedLevel::Instance) && Present(GameManager::Instance) &&
         !GameManager::Instance->levelCompleteRunning()) {
@@ -304,6 +306,9 @@ int RunWeb(const AppOptions& given) {
         return 1;
     }
     gGame->renderer.SetScreenFramebuffer(0);
+    // A frame equal to the last one drawn is not drawn: the canvas keeps its picture, and the
+    // browser has nothing to composite anew.
+    gGame->renderer.skipUnchanged = true;
     Haptics::SetBackend(Vibrate);
     InstallInput();
     // Read-only view of the game for the page's tests: the headless runner's state dump.

@@ -162,7 +162,7 @@ struct Game {
     }
     void Hook() {
         auto& w = session.world();
-        if (!w.render) w.render = [this](World& wr) { renderer.RenderFrame(wr); };
+        if (!w.render) w.render = [this](World& wr) { return renderer.RenderFrame(wr); };
     }
     void Unhook() { session.world().render = nullptr; }
 };
@@ -378,6 +378,10 @@ int RunWindow(const AppOptions& opts) {
         return 0;
     }
     glfwSwapInterval(1);
+    // The screen's refresh rate paces the loop when a frame is left undrawn (no swap to wait on).
+    double refresh = 60;
+    if (GLFWmonitor* mon = glfwGetPrimaryMonitor())
+        if (const GLFWvidmode* mode = glfwGetVideoMode(mon); mode && mode->refreshRate > 0) refresh = mode->refreshRate;
     OpenSound();
     int code = 0;
     {
@@ -387,6 +391,11 @@ int RunWindow(const AppOptions& opts) {
             code = 1;
         } else {
             InstallInput(win, game);
+            // A frame equal to the last one drawn is not drawn again; a window uncovered or
+            // resized by the system is (its picture may be gone).
+            game.renderer.skipUnchanged = true;
+            glfwSetWindowRefreshCallback(
+                win, [](GLFWwindow* w) { static_cast<Game*>(glfwGetWindowUserPointer(w))->renderer.RequestRedraw(); });
             double last = glfwGetTime();
             long frames = 0;
             while (!glfwWindowShouldClose(win) && !game.session.world().quitting()) {
@@ -399,6 +408,8 @@ int RunWindow(const AppOptions& opts) {
                 game.Hook();
                 game.session.Frame(dt);
                 if (game.session.world().framePresented()) glfwSwapBuffers(win);
+                // Undrawn, nothing waits for the display: wait for input until the next refresh.
+                else if (double left = last + 1.0 / refresh - glfwGetTime(); left > 0) glfwWaitEventsTimeout(left);
                 // The first frames compile the shader variants; give the compiler's scratch back.
                 if (++frames == 30) ReleaseFreedMemory();
             }
@@ -429,14 +440,17 @@ int RunScreenshot(const AppOptions& opts) {
             code = 1;
         } else {
             game.renderer.SetScreenFramebuffer(target.fbo);
-            auto noDump = [](const std::string&) {};
+            auto writeDump = [&game](const std::string& file) { WriteDump(game.session, file); };
+            // Skipping unchanged frames is seen at work only when every frame is rendered.
+            game.renderer.skipUnchanged = opts.skipUnchanged;
+            if (opts.skipUnchanged) game.Hook();
             // Frames run at the fixed step; the last 0.6 s are rendered so that trails and
             // eased motions are where they would be on screen.
             double elapsed = 0;
             bool scripted = !opts.script.empty();
             while (elapsed + opts.dt * 0.5 < opts.at) {
                 if (opts.at - elapsed <= 0.6 + opts.dt) game.Hook();
-                if (scripted) scripted = script.Step(game.session, opts.dt, noDump);
+                if (scripted) scripted = script.Step(game.session, opts.dt, writeDump);
                 if (!scripted) game.session.Frame(opts.dt);
                 elapsed += opts.dt;
             }

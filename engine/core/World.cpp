@@ -420,8 +420,8 @@ void World::Frame(double dt) {
     ++tick_;
     // A scene that went live this frame has not started: nothing of it is built yet (its
     // board, its colours), so it is first drawn in the next frame, after its Start.
-    framePresented_ = render && !activated;
-    if (framePresented_) render(*this);
+    framePresented_ = render && !activated && render(*this);
+    if (framePresented_) ++presentedFrames_;
     ++tick_;
     resumeRoutines(true);
     // Finished routines are swept every frame; destroyed components when there were any.

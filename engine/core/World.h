@@ -114,11 +114,15 @@ public:
     // Presses: a press on an object calls OnMouseDown on its components in phase 3.
     void PressObject(GameObject* go) { pressTargets_.push_back(go); }
     Camera* mainCamera() const;
-    // Rendering hook for phase 8 (none when headless).
-    std::function<void(World&)> render;
-    // Whether the last frame was drawn: a frame in which a loaded scene goes live is not, so
-    // front ends present (swap) only drawn frames and the screen keeps the last picture.
+    // Rendering hook for phase 8 (none when headless); returns whether it drew. A renderer
+    // may leave a frame undrawn when its picture would equal the last one drawn.
+    std::function<bool(World&)> render;
+    // Whether the last frame was drawn: a frame in which a loaded scene goes live is not, nor
+    // one the renderer found unchanged, so front ends present (swap) only drawn frames and
+    // the screen keeps the last picture.
     bool framePresented() const { return framePresented_; }
+    // Frames drawn since the world was made.
+    long presentedFrames() const { return presentedFrames_; }
     // Called when the app quits (components may observe it).
     void Quit();
     bool quitting() const { return quitting_; }
@@ -144,6 +148,7 @@ private:
     void runInvokes();
     void processDestroys();
     bool framePresented_ = false;
+    long presentedFrames_ = 0;
     bool processSceneLoad();  // true when a scene went live
     void compact();
 

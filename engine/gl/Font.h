@@ -36,6 +36,7 @@ public:
     bool Has(uint32_t codepoint) const;
     // True once after glyphs were drawn into pixels: the texture holding them needs them again.
     bool TakeChanged();
+    bool changed() const { return changed_; }
     // Advance width of a line of UTF-8 text in atlas pixels.
     float Measure(std::string_view line) const;
     // Decodes the UTF-8 sequence at text[i], advancing i (bad bytes give U+FFFD).

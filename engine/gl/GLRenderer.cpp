@@ -247,6 +247,11 @@ const GLRenderer::Target* GLRenderer::TargetOf(const RenderTexture* rt) const {
 
 void GLRenderer::SetRenderTarget(RenderTexture* rt) {
     const Target* t = TargetOf(rt);
+    if (dry_) {
+        print_.Value(t ? std::array<int, 3>{1, rt->width, rt->height} : std::array<int, 3>{0, 0, 0});
+        current_ = t ? rt : nullptr;
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, t ? t->fbo : screenFbo_);
     if (t) glViewport(0, 0, rt->width, rt->height);
     else glViewport(0, 0, screenW_, screenH_);
@@ -254,6 +259,10 @@ void GLRenderer::SetRenderTarget(RenderTexture* rt) {
 }
 
 void GLRenderer::Clear(bool depth, bool color, Color c) {
+    if (dry_) {
+        print_.Value(std::array<float, 6>{depth ? 1.0f : 0.0f, color ? 1.0f : 0.0f, c.r, c.g, c.b, c.a});
+        return;
+    }
     GLbitfield bits = 0;
     if (depth) {
         glDepthMask(GL_TRUE);
@@ -281,7 +290,14 @@ void GLRenderer::DrawRenderer(const MeshRenderer& r, const Material& m, int, int
     float s = m.GetFloat("_Strength") * factor;
     auto& go = r.gameObject();
     Mat4 model = Mat4::TRS(go.position(), go.rotation(), go.lossyScale());
-    const Mesh& mesh = meshes_[size_t(MeshIndex(r.mesh))];
+    const int meshIndex = MeshIndex(r.mesh);
+    if (dry_) {
+        print_.Value(meshIndex);
+        print_.Value(model.m);
+        print_.Value(std::array<float, 3>{c.r * s, c.g * s, c.b * s});
+        return;
+    }
+    const Mesh& mesh = meshes_[size_t(meshIndex)];
     glUseProgram(glow_.id);
     glUniformMatrix4fv(glow_.viewProj, 1, GL_FALSE, viewProj_.m);
     glUniformMatrix4fv(glow_.model, 1, GL_FALSE, model.m);
@@ -303,6 +319,15 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     const bool bloom = m && m->shader == "Custom/Bloom";
     const Program& p = !bloom || pass == 2 || pass < 0 ? copy_ : pass == 0 ? down_ : pass == 1 ? blur_ : add_;
     if (&p == &copy_ && src && src->isScreen && !dst) return;  // the frame is already on the screen
+    if (dry_) {
+        const Target* t = TargetOf(src);
+        const bool glow = TargetOf(glowMap_) && (&p == &down_ || &p == &add_);
+        print_.Value(std::array<int, 8>{pass, bloom ? 1 : 0, t ? src->width : 0, t ? src->height : 0,
+                                        dst ? dst->width : -1, dst ? dst->height : -1, glow ? glowMap_->width : 0,
+                                        glow ? glowMap_->height : 0});
+        if (&p == &blur_) print_.Value(std::array<float, 2>{m->GetFloat("_Radius"), m->GetFloat("_Step")});
+        return;
+    }
     SetRenderTarget(dst);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -357,7 +382,7 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     glDisable(GL_BLEND);
 }
 
-void GLRenderer::RenderFrame(World& w) {
+bool GLRenderer::RenderFrame(World& w) {
     screenW_ = std::max(1, w.screenWidth);
     screenH_ = std::max(1, w.screenHeight);
     ++frameNo_;
@@ -371,10 +396,27 @@ void GLRenderer::RenderFrame(World& w) {
         camUp_ = q * Vec3{0, 1, 0};
         viewProj_ = ViewProjection(camPos_, q, cam->fieldOfView, cam->aspect(), cam->nearClip, cam->farClip);
     }
+    if (skipUnchanged) {
+        print_.Reset();
+        print_.Value(std::array<int, 4>{screenW_, screenH_, int(screenFbo_), s.imageEffects ? 1 : 0});
+        print_.Value(s.renderScale);
+        glowMap_ = nullptr;
+        dry_ = true;
+        frame_.Render(w, *this, s);
+        dry_ = false;
+        if (!redraw_ && print_.value() == lastPrint_) {
+            sceneCollected_ = uiCollected_ = false;
+            return false;
+        }
+        lastPrint_ = print_.value();
+    }
+    redraw_ = false;
     glowMap_ = nullptr;
     glFrontFace(GL_CW);  // meshes wind along their outward normals; the view is left-handed
     glCullFace(GL_BACK);
     frame_.Render(w, *this, s);
+    sceneCollected_ = uiCollected_ = false;
+    return true;
 }
 
 }  // namespace engine::gl

@@ -10,6 +10,7 @@
 #include "engine/gl/Font.h"
 #include "engine/gl/GL.h"
 #include "engine/gl/Mat4.h"
+#include "engine/render/Fingerprint.h"
 #include "engine/render/FrameRenderer.h"
 #include "engine/ui/UILayout.h"
 
@@ -34,8 +35,16 @@ public:
 
     // Compiles the shaders, builds the meshes and the font atlas (fontPath: a .ttf file).
     bool Init(const std::string& fontPath, std::string* error);
-    // Renders one frame of the world onto the current framebuffer (world.screenWidth x screenHeight).
-    void RenderFrame(World& w);
+    // Renders one frame of the world onto the current framebuffer (world.screenWidth x screenHeight);
+    // false when the frame was left undrawn because it equals the last one drawn.
+    bool RenderFrame(World& w);
+    // When set, a frame whose inputs to the device (draw lists, vertices, uniforms, targets,
+    // screen size) equal those of the last frame drawn is not drawn: the screen keeps the
+    // picture. The scene and interface are still walked every frame, so their motions and
+    // trails advance as when drawn. Off by default: benchmarks and captures draw every frame.
+    bool skipUnchanged = false;
+    // The next frame is drawn whatever it holds (the window was exposed and lost its picture).
+    void RequestRedraw() { redraw_ = true; }
     // The framebuffer that stands for the screen (0: the window's; an off-screen one for
     // captures). A screen with a depth buffer takes the scene directly; one with samples
     // anti-aliases it.
@@ -99,6 +108,10 @@ private:
     void AddTrail(const TrailRenderer& t, Vec3 pos, double now, long frame);
     void DrawFx(size_t first, size_t count, bool background);
     void DrawOverlayParticles();
+    // The CPU halves of the scene and interface passes: they fill the lists the GL halves
+    // submit. Each runs once a frame, before the frame's fingerprint is taken.
+    void CollectScene(World& w);
+    void CollectUI(World& w);
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, float kind);
     void UIShape(const UIBox& b, Color c, int mode, float radius, float grow = 0);
     void UIText(const Text& t, const UIBox& box, float k, float alpha, float canvasScale);
@@ -129,6 +142,11 @@ private:
     UIWalker uiWalker_;
     FrameRenderer frame_;
     long frameNo_ = 0;
+    // Skipping unchanged frames: the frame order runs once "dry", hashing what each step would
+    // hand the device, then for real only when the hash differs from the last drawn frame's.
+    bool dry_ = false, sceneCollected_ = false, uiCollected_ = false, redraw_ = true;
+    Fingerprint print_;
+    uint64_t lastPrint_ = 0;
 };
 
 }  // namespace engine::gl

@@ -168,6 +168,10 @@ void GLRenderer::AddTrail(const TrailRenderer& tr, Vec3 pos, double now, long fr
         FxVertex b{p0.x + s0.x, p0.y + s0.y, p0.z + s0.z, 0, 1, c0.r, c0.g, c0.b, c0.a, 3};
         FxVertex c{p1.x + s1.x, p1.y + s1.y, p1.z + s1.z, 1, 1, c1.r, c1.g, c1.b, c1.a, 3};
         FxVertex d{p1.x - s1.x, p1.y - s1.y, p1.z - s1.z, 1, 0, c1.r, c1.g, c1.b, c1.a, 3};
+        // A resting head leaves segments that cover no pixel (every corner on one line); they
+        // are left out, so a trail that has faded away hands the device nothing that changes.
+        const Vec3 va{a.x, a.y, a.z}, vb{b.x, b.y, b.z}, vc{c.x, c.y, c.z}, vd{d.x, d.y, d.z};
+        if (Cross(vb - va, vc - va) == Vec3{} && Cross(vc - va, vd - va) == Vec3{}) continue;
         for (const FxVertex& v : {a, b, c, a, c, d}) fxVerts_.push_back(v);
     }
 }
@@ -205,7 +209,8 @@ void GLRenderer::DrawFx(size_t first, size_t count, bool background) {
     glBindVertexArray(0);
 }
 
-void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
+void GLRenderer::CollectScene(World& w) {
+    sceneCollected_ = true;
     items_.clear();
     fxVerts_.clear();
     overlayVerts_.clear();
@@ -216,6 +221,31 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
     // Forget trails that were not drawn this frame.
     for (auto it = trails_.begin(); it != trails_.end();)
         it = it->second.seenFrame < frameNo_ - 1 ? trails_.erase(it) : std::next(it);
+    std::sort(sprites_.begin(), sprites_.end());  // by order, then by scene order
+    order_.resize(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) order_[i] = int(i);
+    // std::sort with the index as tie-break: stable without stable_sort's temporary buffer.
+    std::sort(order_.begin(), order_.end(), [this](int a, int b) {
+        int ka = items_[size_t(a)].key, kb = items_[size_t(b)].key;
+        return ka != kb ? ka < kb : a < b;
+    });
+    instanceData_.clear();
+    for (int i : order_) instanceData_.insert(instanceData_.end(), items_[size_t(i)].inst, items_[size_t(i)].inst + 24);
+}
+
+void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
+    if (!sceneCollected_) CollectScene(w);
+    if (dry_) {
+        print_.Value(viewProj_.m);
+        print_.Value(camPos_);
+        for (auto& [order, first] : sprites_) print_.Value(first);
+        print_.List(spriteVerts_);
+        for (int i : order_) print_.Value(items_[size_t(i)].key);
+        print_.List(instanceData_);
+        print_.List(fxVerts_);
+        return;
+    }
+    sceneCollected_ = false;
 
     // Background sprites first, behind everything, in sorting order.
     glDisable(GL_DEPTH_TEST);
@@ -224,7 +254,6 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (!sprites_.empty()) {
-        std::sort(sprites_.begin(), sprites_.end());  // by order, then by scene order
         glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
         size_t bytes = spriteVerts_.size() * sizeof(FxVertex);
         if (bytes > fxCap_) {
@@ -241,15 +270,6 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
     }
 
     // Meshes, instanced: one draw per mesh and blend state.
-    order_.resize(items_.size());
-    for (size_t i = 0; i < items_.size(); ++i) order_[i] = int(i);
-    // std::sort with the index as tie-break: stable without stable_sort's temporary buffer.
-    std::sort(order_.begin(), order_.end(), [this](int a, int b) {
-        int ka = items_[size_t(a)].key, kb = items_[size_t(b)].key;
-        return ka != kb ? ka < kb : a < b;
-    });
-    instanceData_.clear();
-    for (int i : order_) instanceData_.insert(instanceData_.end(), items_[size_t(i)].inst, items_[size_t(i)].inst + 24);
     if (!order_.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         size_t bytes = instanceData_.size() * sizeof(float);

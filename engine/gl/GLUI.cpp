@@ -150,7 +150,8 @@ void GLRenderer::UIToggle(const Toggle& t, const UIBox& box, float alpha) {
     UIShape(k, Color{1, 1, 1, alpha}, kCircle, r);
 }
 
-void GLRenderer::DrawUI(World& w) {
+void GLRenderer::CollectUI(World& w) {
+    uiCollected_ = true;
     uiVerts_.clear();
     uiWalker_.Walk(w, w.time.unscaledDeltaTime, false, [this](const UIVisit& v) {
         const UIBox box = v.screenBox();
@@ -178,6 +179,17 @@ void GLRenderer::DrawUI(World& w) {
             }
         }
     });
+}
+
+void GLRenderer::DrawUI(World& w) {
+    if (!uiCollected_) CollectUI(w);
+    if (dry_) {
+        print_.Value(font_.changed());
+        print_.List(uiVerts_);
+        print_.List(overlayVerts_);
+        return;
+    }
+    uiCollected_ = false;
     if (uiVerts_.empty()) {
         DrawOverlayParticles();
         return;

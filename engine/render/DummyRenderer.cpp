@@ -35,7 +35,10 @@ void RecordingBackend::Blit(RenderTexture* src, RenderTexture* dst, const Materi
 }
 
 DummyRenderer::DummyRenderer(World& w, FrameSettings s) : settings(s), world_(w) {
-    world_.render = [this](World& wr) { frame_.Render(wr, backend, settings); };
+    world_.render = [this](World& wr) {
+        frame_.Render(wr, backend, settings);
+        return true;
+    };
 }
 
 DummyRenderer::~DummyRenderer() { world_.render = nullptr; }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/Preferences.h"
+#include "engine/storage/StoreCommon.h"
 
 namespace engine {
 
@@ -17,8 +18,8 @@ int32_t Preferences::GetInt(std::string_view key, int32_t defaultValue) {
         if (stmt.IsInteger(0) && v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
             value = int32_t(v);
         else
-            Log::Warning("preferences " + Path() + ": \"" + std::string(key) +
-                         "\" does not hold a 32-bit integer; using the default");
+            Log::Warning("preferences " + Path() + ": " + storage::Quoted(key) +
+                         " does not hold a 32-bit integer; using the default");
         return true;
     });
     return value.value_or(defaultValue);
@@ -34,7 +35,7 @@ bool Preferences::SetInt(std::string_view key, int32_t value) {
             .Bind(2, int64_t(value))
             .Run();
     });
-    if (!saved) Log::Error("preferences " + Path() + ": could not save \"" + std::string(key) + "\"");
+    if (!saved) Log::Error("preferences " + Path() + ": could not save " + storage::Quoted(key));
     return saved;
 }
 

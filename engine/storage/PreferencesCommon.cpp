@@ -2,12 +2,7 @@
 // The storage operations are in the backend's file.
 #include "engine/storage/Preferences.h"
 
-#include <limits>
-#include <memory>
-#include <optional>
-
-#include "engine/core/Log.h"
-#include "engine/platform/Resources.h"
+#include "engine/storage/StoreCommon.h"
 
 namespace engine {
 namespace {
@@ -21,21 +16,12 @@ DatabaseSchema PreferencesSchema() {
                 "CREATE TABLE IF NOT EXISTS preferences("
                 "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID"};
 }
-
-std::unique_ptr<Preferences>& DefaultSlot() {
-    static std::unique_ptr<Preferences> prefs;
-    return prefs;
-}
 }  // namespace
 
 Preferences::Preferences(const std::string& folder) : db_(folder + "/" + kFileName, PreferencesSchema()) {}
 
-Preferences& Preferences::Default() {
-    auto& prefs = DefaultSlot();
-    if (!prefs) prefs = std::make_unique<Preferences>(Paths::DataFolder());
-    return *prefs;
-}
+Preferences& Preferences::Default() { return storage::DefaultStore<Preferences>::Get(); }
 
-void Preferences::ResetDefault() { DefaultSlot().reset(); }
+void Preferences::ResetDefault() { storage::DefaultStore<Preferences>::Reset(); }
 
 }  // namespace engine

@@ -1,17 +1,8 @@
 // The save store's storage operations on SQLite (the native backend; the browser's are in
 // SaveStoreWeb.cpp).
 #include "engine/storage/SaveStore.h"
-#include "engine/core/Log.h"
 
 namespace engine {
-namespace {
-std::string Quoted(std::string_view key) {
-    std::string text;
-    text.reserve(key.size() + 2);
-    text.append(1, '"').append(key).append(1, '"');
-    return text;
-}
-}  // namespace
 
 bool SaveStore::Exists(std::string_view key) {
     bool found = false;
@@ -23,8 +14,8 @@ bool SaveStore::Exists(std::string_view key) {
     return found;
 }
 
-bool SaveStore::Store(std::string_view key, const std::string& typeName, const SaveBlob& blob) {
-    bool saved = db_.Write([&](Database& db) {
+bool SaveStore::Put(std::string_view key, const std::string& typeName, const SaveBlob& blob) {
+    return db_.Write([&](Database& db) {
         return db
             .Prepare(
                 "INSERT INTO save_values(key, type, data) VALUES(?1, ?2, ?3) "
@@ -34,8 +25,6 @@ bool SaveStore::Store(std::string_view key, const std::string& typeName, const S
             .Bind(3, blob)
             .Run();
     });
-    if (!saved) Log::Error("save store " + Path() + ": could not save " + Quoted(key));
-    return saved;
 }
 
 std::optional<SaveStore::StoredValue> SaveStore::Fetch(std::string_view key) {
@@ -48,8 +37,8 @@ std::optional<SaveStore::StoredValue> SaveStore::Fetch(std::string_view key) {
     return value;
 }
 
-void SaveStore::SetValueAside(std::string_view key, std::string_view reason) {
-    bool kept = db_.Write([&](Database& db) {
+const char* SaveStore::PutAside(std::string_view key, std::string_view reason) {
+    const bool kept = db_.Write([&](Database& db) {
         return db.Prepare(
                      "INSERT INTO damaged_values(key, type, data, reason) "
                      "SELECT key, type, data, ?2 FROM save_values WHERE key = ?1")
@@ -58,8 +47,7 @@ void SaveStore::SetValueAside(std::string_view key, std::string_view reason) {
                    .Run() &&
             db.Prepare("DELETE FROM save_values WHERE key = ?1").Bind(1, key).Run();
     });
-    Log::Warning("save store " + Path() + ": " + Quoted(key) + " cannot be read (" + std::string(reason) + "); " +
-                 (kept ? "moved to damaged_values" : "left in place") + "; treated as absent");
+    return kept ? "moved to damaged_values" : nullptr;
 }
 
 bool SaveStore::DeleteAll() {

@@ -94,10 +94,17 @@ private:
 
     bool Register(std::type_index type, std::string name, std::unique_ptr<SaveAdapterBase> adapter);
     const Registration* Find(std::type_index type, std::string_view key) const;
+    // Put, logging a failure.
     bool Store(std::string_view key, const std::string& typeName, const SaveBlob& blob);
     std::optional<StoredValue> Fetch(std::string_view key);
     bool TypeMatches(std::string_view key, const StoredValue& stored, const std::string& wanted) const;
+    // PutAside, logging where the unreadable value went.
     void SetValueAside(std::string_view key, std::string_view reason);
+    // The backend's own writes (SaveStore.cpp natively, web/SaveStoreWeb.cpp in the
+    // browser): Put replaces the record under key; PutAside moves it out of the store's
+    // way and says where to (for the log line), or nullptr when it was left in place.
+    bool Put(std::string_view key, const std::string& typeName, const SaveBlob& blob);
+    const char* PutAside(std::string_view key, std::string_view reason);
 
     StorageBackend db_;
     std::map<std::type_index, Registration> adapters_;

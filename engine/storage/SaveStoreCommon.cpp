@@ -1,11 +1,14 @@
-// What the save store does on every backend: its adapters, the store of the game and the
-// type check of a stored value. The storage operations are in the backend's file.
+// What the save store does on every backend: its adapters, the store of the game, the
+// type check of a stored value and the log lines of its writes. The storage operations
+// are in the backend's file.
 #include "engine/storage/SaveStore.h"
 
 #include "engine/core/Log.h"
-#include "engine/platform/Resources.h"
+#include "engine/storage/StoreCommon.h"
 
 namespace engine {
+using storage::Quoted;
+
 namespace {
 constexpr int32_t kSaveStoreId = 0x4C4C5356;  // "LLSV"
 
@@ -35,17 +38,6 @@ public:
     void Read(SaveReader& reader, int32_t& value) const override { value = reader.ReadInt32(); }
 };
 
-std::unique_ptr<SaveStore>& DefaultSlot() {
-    static std::unique_ptr<SaveStore> store;
-    return store;
-}
-
-std::string Quoted(std::string_view key) {
-    std::string text;
-    text.reserve(key.size() + 2);
-    text.append(1, '"').append(key).append(1, '"');
-    return text;
-}
 }  // namespace
 
 SaveStore::SaveStore(const std::string& folder) : db_(folder + "/" + kFileName, SaveSchema()) {
@@ -53,13 +45,9 @@ SaveStore::SaveStore(const std::string& folder) : db_(folder + "/" + kFileName, 
     RegisterAdapter<int32_t>("int32", std::make_unique<Int32Adapter>());
 }
 
-SaveStore& SaveStore::Default() {
-    auto& store = DefaultSlot();
-    if (!store) store = std::make_unique<SaveStore>(Paths::DataFolder());
-    return *store;
-}
+SaveStore& SaveStore::Default() { return storage::DefaultStore<SaveStore>::Get(); }
 
-void SaveStore::ResetDefault() { DefaultSlot().reset(); }
+void SaveStore::ResetDefault() { storage::DefaultStore<SaveStore>::Reset(); }
 
 bool SaveStore::Register(std::type_index type, std::string name, std::unique_ptr<SaveAdapterBase> adapter) {
     for (const auto& [otherType, reg] : adapters_) {
@@ -80,6 +68,18 @@ const SaveStore::Registration* SaveStore::Find(std::type_index type, std::string
     Log::Error("save store " + Path() + ": no adapter registered for the value of " + Quoted(key) + " (" + type.name() +
                ")");
     return nullptr;
+}
+
+bool SaveStore::Store(std::string_view key, const std::string& typeName, const SaveBlob& blob) {
+    const bool saved = Put(key, typeName, blob);
+    if (!saved) Log::Error("save store " + Path() + ": could not save " + Quoted(key));
+    return saved;
+}
+
+void SaveStore::SetValueAside(std::string_view key, std::string_view reason) {
+    const char* where = PutAside(key, reason);
+    Log::Warning("save store " + Path() + ": " + Quoted(key) + " cannot be read (" + std::string(reason) + "); " +
+                 (where ? where : "left in place") + "; treated as absent");
 }
 
 bool SaveStore::TypeMatches(std::string_view key, const StoredValue& stored, const std::string& wanted) const {

@@ -37,7 +37,8 @@ std::optional<UIBox> ShownBox(engine::World& w, const engine::Ref<engine::UIRect
     return engine::LayoutBoxOf(w, r->gameObject());
 }
 // The free band on one side of the board b: inside the bars and the screen, near the board,
-// clear of the start title and the swipe hint while they show.
+// clear of the start title, the swipe hint and the controls the layout keeps clear while
+// they show.
 UIBox Band(engine::World& w, const ScreenLayout& layout, const std::string& side, float reach, const UIBox& b,
            float gap) {
     UIBox band = layout.barsRect();
@@ -58,6 +59,9 @@ UIBox Band(engine::World& w, const ScreenLayout& layout, const std::string& side
             std::min(band.y1, float(w.screenHeight)) - gap};
     if (auto box = ShownBox(w, layout.title))
         band = Without(band, {box->x0 - gap, box->y0 - gap, box->x1 + gap, box->y1 + gap});
+    for (const auto& r : layout.keepClear)
+        if (auto box = ShownBox(w, r))
+            band = Without(band, {box->x0 - gap, box->y0 - gap, box->x1 + gap, box->y1 + gap});
     if (auto box = ShownBox(w, layout.hint)) {
         // The hint's label hangs below its rectangle.
         const float drop =
@@ -74,7 +78,7 @@ void DecorAnchor::LateUpdate() {
     auto mr = gameObject().GetComponent<engine::MeshRenderer>();
     const float W = float(w.screenWidth), H = float(w.screenHeight);
     engine::Camera* cam = Present(layout) ? layout->ViewCamera() : nullptr;
-    auto board = Present(layout) ? layout->BoardOnScreen() : std::nullopt;
+    auto board = Present(layout) ? layout->BoardDrawnOnScreen() : std::nullopt;
     if (!cam || !board || W <= 0 || H <= 0) {
         if (mr) mr->SetEnabled(false);
         return;

@@ -1,9 +1,9 @@
 #pragma once
-// Places one decor piece on screen beside the framed board: every frame it takes the band
-// between the board's screen rectangle and the bars on its `side`, keeps clear of the start
-// title and the swipe hint, and puts the piece at `along` through the band, sized to
-// `size` of the screen's short side (smaller when the band is narrow, hidden below
-// `minSize`). The piece sits at the board's depth, so it turns and bobs like scenery; its
+// Places one decor piece on screen beside the board: every frame it takes the band between
+// the board as drawn (ScreenLayout::BoardDrawnOnScreen) and the bars on its `side`, keeps
+// clear of the start title, the swipe hint and the layout's keepClear controls, and puts
+// the piece at `along` through the band, sized to `size` of the screen's short side
+// (smaller when the band is narrow, hidden below `minSize`). The piece sits at the board's depth, so it turns and bobs like scenery; its
 // bobbing motion (a `Floater`) keeps running around the new rest position.
 #include <optional>
 #include <string>
@@ -26,9 +26,8 @@ public:
     float minSize = 0.04f;      // below this share the piece is hidden
     float meshRadius = 0.87f;   // the mesh's bounding radius at scale 1 (a unit cube's)
     float alpha = 0.45f;        // opacity of the palette tint
-    bool useBallColor = false;
-    float reach =
-        0.5f;  // how far past the board's ends the band runs, share of its length  // tint with the palette's ball colour instead of its main colour
+    bool useBallColor = false;  // tint with the palette's ball colour instead of its main colour
+    float reach = 0.5f;         // how far past the board's ends the band runs, share of its length
 
     void LateUpdate() override;
     // Tints the piece with one of the palette's colours at `alpha`.

@@ -25,15 +25,21 @@ engine::Camera* ScreenLayout::ViewCamera() const {
     return virtualCamera && Present(virtualCamera->camera) ? virtualCamera->camera.get() : w.mainCamera();
 }
 
-std::optional<UIBox> ScreenLayout::BoardOnScreen() const {
+std::optional<UIBox> ScreenLayout::BoardOnScreen() const { return BoxOnScreen({}, {}); }
+
+std::optional<UIBox> ScreenLayout::BoardDrawnOnScreen() const { return BoxOnScreen(drawnInsetMin, drawnInsetMax); }
+
+std::optional<UIBox> ScreenLayout::BoxOnScreen(engine::Vec3 insetMin, engine::Vec3 insetMax) const {
     engine::Camera* cam = ViewCamera();
     if (!Present(cam) || !virtualCamera || !Present(virtualCamera->follow)) return std::nullopt;
     auto box = virtualCamera->follow->BoundingBox();
     if (!box) return std::nullopt;
+    const engine::Vec3 lo = box->min + insetMin, hi = box->max - insetMax;
     UIBox r{1e30f, 1e30f, -1e30f, -1e30f};
     for (int i = 0; i < 8; ++i) {
-        engine::Vec3 p{(i & 1) ? box->max.x : box->min.x, (i & 2) ? box->max.y + virtualCamera->raise : box->min.y,
-                       (i & 4) ? box->max.z : box->min.z};
+        engine::Vec3 p{(i & 1) ? std::max(hi.x, lo.x) : lo.x,
+                       (i & 2) ? std::max(hi.y, lo.y) + virtualCamera->raise : lo.y,
+                       (i & 4) ? std::max(hi.z, lo.z) : lo.z};
         engine::Vec3 s = cam->WorldToScreenPoint(p);
         r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
     }
@@ -126,12 +132,15 @@ void ScreenLayout::Reflect(engine::TypeBuilder<ScreenLayout>& t) {
     t.field("virtualCamera", &ScreenLayout::virtualCamera)
         .field("topBar", &ScreenLayout::topBar)
         .field("bottomBar", &ScreenLayout::bottomBar)
+        .field("keepClear", &ScreenLayout::keepClear)
         .field("startScreen", &ScreenLayout::startScreen)
         .field("title", &ScreenLayout::title)
         .field("hint", &ScreenLayout::hint)
         .field("hintLabelDrop", &ScreenLayout::hintLabelDrop)
         .field("hintWidth", &ScreenLayout::hintWidth)
-        .field("gap", &ScreenLayout::gap);
+        .field("gap", &ScreenLayout::gap)
+        .field("drawnInsetMin", &ScreenLayout::drawnInsetMin)
+        .field("drawnInsetMax", &ScreenLayout::drawnInsetMax);
 }
 
 }  // namespace lamplight

@@ -19,6 +19,8 @@ public:
     engine::Ref<engine::VirtualCamera> virtualCamera;
     std::vector<engine::Ref<engine::UIRect>> topBar;     // the board stays under these
     std::vector<engine::Ref<engine::UIRect>> bottomBar;  // and over these (when shown)
+    // Controls inside the framed area (the play buttons) that decor keeps clear of while they show.
+    std::vector<engine::Ref<engine::UIRect>> keepClear;
     engine::Ref<engine::GameObject> startScreen;
     engine::Ref<engine::UIRect> title;  // anchored to the canvas's bottom edge, pivot at its bottom
     // The swipe hint (anchored to the bottom edge, pivot at its middle) and how far its label
@@ -27,11 +29,19 @@ public:
     float hintLabelDrop = 66;
     float hintWidth = 160;  // canvas units the hint and its label take across
     float gap = 24;         // canvas units kept clear between the board and the bars
+    // World units from the framed box in to the board as drawn, at the box's low corner
+    // (x, y, z) and at its high one; a negative inset reaches out past the box (the near
+    // row of tiles lies half a tile beyond the framing points). The camera's raise is kept.
+    engine::Vec3 drawnInsetMin{0, 0, 0};
+    engine::Vec3 drawnInsetMax{0, 0, 0};
 
     void LateUpdate() override;
     // The board's rectangle on screen (pixels, origin bottom left) as the camera now shows it,
     // its figures included (the camera's raise).
     std::optional<engine::UIBox> BoardOnScreen() const;
+    // The board as drawn on screen: the framed box less the drawn insets, figures included.
+    // Decor keeps clear of this rather than of the framing.
+    std::optional<engine::UIBox> BoardDrawnOnScreen() const;
     // The rectangle the bars leave free (pixels), title room included while it shows.
     engine::UIBox freeRect() const { return free_; }
     // The rectangle the top and bottom bars leave inside the safe area (pixels), before
@@ -43,6 +53,10 @@ public:
     static void Reflect(engine::TypeBuilder<ScreenLayout>& t);
 
 private:
+    // The framed box, moved in by insetMin at its low corner and insetMax at its high one
+    // and raised by the camera's raise, as the camera now shows it.
+    std::optional<engine::UIBox> BoxOnScreen(engine::Vec3 insetMin, engine::Vec3 insetMax) const;
+
     engine::UIBox free_;
     engine::UIBox bars_;
     std::optional<engine::Vec2> hintHome_;  // the hint's place from the scene (upright)

@@ -100,6 +100,46 @@ Solution Fail(SolveStatus status, std::string reason, size_t visited = 0) {
     return s;
 }
 
+Solution LimitReached(size_t visited) {
+    return Fail(SolveStatus::LimitReached, "stopped after " + std::to_string(visited) + " states", visited);
+}
+
+// A move as the search records it: 0..3 swipes, 4 + 2k right turn of k, 5 + 2k left turn.
+Step StepOf(uint8_t v) {
+    return v < 4 ? Step{false, Move(v), -1, true} : Step{true, Move::Right, (v - 4) / 2, (v - 4) % 2 == 0};
+}
+
+// A breadth-first search's states in the order found, with the parent table the path is
+// read back through and the move that reached each state.
+struct SearchTree {
+    std::vector<uint64_t> states;
+    std::vector<uint32_t> parent;
+    std::vector<uint8_t> via;
+
+    void Add(uint64_t key, uint32_t from, uint8_t move) {
+        states.push_back(key);
+        parent.push_back(from);
+        via.push_back(move);
+    }
+    // Appends the steps from the root to state i, in playing order.
+    void AppendPathTo(size_t i, std::vector<Step>& steps) const {
+        const size_t first = steps.size();
+        for (; i != 0; i = parent[i]) steps.push_back(StepOf(via[i]));
+        std::reverse(steps.begin() + long(first), steps.end());
+    }
+};
+
+// A solution of steps (turns and swipes); its moves are the swipes among them.
+Solution Solved(std::vector<Step> steps, size_t visited) {
+    Solution s;
+    s.status = SolveStatus::Solved;
+    s.statesVisited = visited;
+    s.steps = std::move(steps);
+    for (const Step& st : s.steps)
+        if (!st.turn) s.moves.push_back(st.move);
+    return s;
+}
+
 // Breadth-first search over (arrangement, cell, lamps) for a board with turning squares.
 Solution SolveWithTurns(const BoardModel& model, const SolveOptions& options) {
     const int cells = model.CellCount();
@@ -113,15 +153,12 @@ Solution SolveWithTurns(const BoardModel& model, const SolveOptions& options) {
         return (((arr << cellBits) | cell) << lamps) | lit;
     };
 
-    std::vector<uint64_t> states;
-    std::vector<uint32_t> parent;
-    std::vector<uint8_t> via;  // 0..3 swipes, 4 + 2k right turn of k, 5 + 2k left turn
+    SearchTree tree;
+    const std::vector<uint64_t>& states = tree.states;
     VisitedSet visited(uint64_t(model.arrangementCount) << (cellBits + lamps));
     const uint64_t startKey = key(0, uint64_t(model.start), model.initialLit);
     visited.Insert(startKey);
-    states.push_back(startKey);
-    parent.push_back(0);
-    via.push_back(0);
+    tree.Add(startKey, 0, 0);
     const int moveCount = 4 + 2 * T;
     for (size_t head = 0; head < states.size(); ++head) {
         const uint64_t lit = states[head] & litMask;
@@ -142,52 +179,30 @@ Solution SolveWithTurns(const BoardModel& model, const SolveOptions& options) {
             }
             const uint64_t k = key(uint64_t(nextArr), uint64_t(nextCell), nextLit);
             if (!visited.Insert(k)) continue;
-            if (states.size() >= options.stateLimit)
-                return Fail(SolveStatus::LimitReached, "stopped after " + std::to_string(states.size()) + " states",
-                            states.size());
-            states.push_back(k);
-            parent.push_back(uint32_t(head));
-            via.push_back(uint8_t(m));
+            if (states.size() >= options.stateLimit) return LimitReached(states.size());
+            tree.Add(k, uint32_t(head), uint8_t(m));
             if (nextLit == model.allLamps) {
-                Solution s;
-                s.status = SolveStatus::Solved;
-                s.statesVisited = states.size();
-                for (size_t i = states.size() - 1; i != 0; i = parent[i]) {
-                    const int v = via[i];
-                    s.steps.push_back(v < 4 ? Step{false, Move(v), -1, true}
-                                            : Step{true, Move::Right, (v - 4) / 2, (v - 4) % 2 == 0});
-                }
-                std::reverse(s.steps.begin(), s.steps.end());
-                for (const Step& st : s.steps)
-                    if (!st.turn) s.moves.push_back(st.move);
-                return s;
+                std::vector<Step> steps;
+                tree.AppendPathTo(states.size() - 1, steps);
+                return Solved(std::move(steps), states.size());
             }
         }
     }
     return Fail(SolveStatus::NoSolution, "every reachable state searched", states.size());
 }
 
-// One side of a search from both ends: its states in the order found, with the parent
-// table the path is read back through, and a bitset of the keys it has seen.
-struct SearchSide {
-    std::vector<uint64_t> states;
-    std::vector<uint32_t> parent;
-    std::vector<uint8_t> via;  // the move between a state and its parent, as the player makes it
+// One side of a search from both ends: its search tree (each move recorded as the player
+// makes it) and a bitset of the keys it has seen.
+struct SearchSide : SearchTree {
     std::vector<uint64_t> seen;
 
     void Add(uint64_t key, uint32_t from, uint8_t move) {
         seen[size_t(key >> 6)] |= uint64_t(1) << (key & 63);
-        states.push_back(key);
-        parent.push_back(from);
-        via.push_back(move);
+        SearchTree::Add(key, from, move);
     }
     bool Seen(uint64_t key) const { return (seen[size_t(key >> 6)] >> (key & 63)) & 1; }
     size_t IndexOf(uint64_t key) const { return size_t(std::find(states.begin(), states.end(), key) - states.begin()); }
 };
-
-Step StepOf(uint8_t v) {
-    return v < 4 ? Step{false, Move(v), -1, true} : Step{true, Move::Right, (v - 4) / 2, (v - 4) % 2 == 0};
-}
 
 // The largest key space the search from both ends keeps as bitsets: 4 MB a side, which a
 // browser's heap affords as well.
@@ -275,22 +290,13 @@ std::optional<Solution> SolveFromBothEnds(const BoardModel& model, const SolveOp
     // The path through the start side's state fi, the move from it to the lit side's state
     // bi, and the lit side's moves from there to its seed.
     const auto joined = [&](size_t fi, uint8_t move, size_t bi) {
-        Solution s;
-        s.status = SolveStatus::Solved;
-        s.statesVisited = fwd.states.size() + back.states.size();
-        for (size_t i = fi; i != 0; i = fwd.parent[i]) s.steps.push_back(StepOf(fwd.via[i]));
-        std::reverse(s.steps.begin(), s.steps.end());
-        s.steps.push_back(StepOf(move));
-        for (size_t i = bi; i >= seeds; i = back.parent[i]) s.steps.push_back(StepOf(back.via[i]));
-        for (const Step& st : s.steps)
-            if (!st.turn) s.moves.push_back(st.move);
-        return s;
+        std::vector<Step> steps;
+        fwd.AppendPathTo(fi, steps);
+        steps.push_back(StepOf(move));
+        for (size_t i = bi; i >= seeds; i = back.parent[i]) steps.push_back(StepOf(back.via[i]));
+        return Solved(std::move(steps), fwd.states.size() + back.states.size());
     };
-    const auto limited = [&] {
-        return Fail(SolveStatus::LimitReached,
-                    "stopped after " + std::to_string(fwd.states.size() + back.states.size()) + " states",
-                    fwd.states.size() + back.states.size());
-    };
+    const auto limited = [&] { return LimitReached(fwd.states.size() + back.states.size()); };
 
     size_t fwdLayer = 0, backLayer = 0;  // where each side's frontier begins
     while (fwdLayer < fwd.states.size() && backLayer < back.states.size()) {
@@ -457,16 +463,13 @@ Solution Solve(const BoardModel& model, const SolveOptions& options) {
         }
 
     // Breadth-first; the queue doubles as the parent table for reading the path back.
-    std::vector<uint64_t> states;
-    std::vector<uint32_t> parent;
-    std::vector<uint8_t> via;
+    SearchTree tree;
+    const std::vector<uint64_t>& states = tree.states;
     const auto key = [&](uint64_t node, uint64_t lit) { return (node << lampBits) | lit; };
     VisitedSet visited(uint64_t(nodes.size()) << lampBits);
     const uint64_t startKey = key(0, Compress(model.initialLit, switchable));
     visited.Insert(startKey);
-    states.push_back(startKey);
-    parent.push_back(0);
-    via.push_back(0);
+    tree.Add(startKey, 0, 0);
 
     const uint64_t litMask = goal;
     for (size_t head = 0; head < states.size(); ++head) {
@@ -478,20 +481,12 @@ Solution Solve(const BoardModel& model, const SolveOptions& options) {
             const uint64_t next = lit ^ e.toggles;
             const uint64_t k = key(uint64_t(e.node), next);
             if (!visited.Insert(k)) continue;
-            if (states.size() >= options.stateLimit)
-                return Fail(SolveStatus::LimitReached, "stopped after " + std::to_string(states.size()) + " states",
-                            states.size());
-            states.push_back(k);
-            parent.push_back(uint32_t(head));
-            via.push_back(uint8_t(m));
+            if (states.size() >= options.stateLimit) return LimitReached(states.size());
+            tree.Add(k, uint32_t(head), uint8_t(m));
             if (next == goal) {
-                Solution s;
-                s.status = SolveStatus::Solved;
-                s.statesVisited = states.size();
-                for (size_t i = states.size() - 1; i != 0; i = parent[i]) s.moves.push_back(Move(via[i]));
-                std::reverse(s.moves.begin(), s.moves.end());
-                for (Move mv : s.moves) s.steps.push_back({false, mv, -1, true});
-                return s;
+                std::vector<Step> steps;
+                tree.AppendPathTo(states.size() - 1, steps);
+                return Solved(std::move(steps), states.size());
             }
         }
     }

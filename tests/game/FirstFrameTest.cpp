@@ -32,6 +32,7 @@ TEST_F(GameTest, TheMainScenesFirstDrawnFrameHoldsItsBoard) {
         d.main = engine::Present(GameManager::Instance);
         if (d.main) d.blocks = w.FindObjectsOfType<Block>().size();
         drawn.push_back(d);
+        return true;
     };
     int presented = 0;
     for (int i = 0; i < int(4.0 / kDt); ++i) {

@@ -19,7 +19,9 @@
 #include "engine/storage/SaveStore.h"
 #include "game/GameManager.h"
 #include "game/PlayManager.h"
+#include "obstacles/TransformerBlock.h"
 #include "player/PlayerController.h"
+#include "rules/BoardRules.h"
 #include "rules/LevelText.h"
 #include "rules/Nrbf.h"
 #include "services/local/LocalAdSdk.h"
@@ -127,6 +129,38 @@ protected:
     void Settle() {
         for (int i = 0; i < 2000 && player().midMove; ++i) Frames(1);
         Frames(2);
+    }
+    // An arrow key for the move, then frames until the piece has come to rest.
+    void Arrow(Move m) {
+        static constexpr engine::Key kKeys[] = {engine::Key::Right, engine::Key::Left, engine::Key::Up,
+                                                engine::Key::Down};
+        Key(kKeys[size_t(m)]);
+        Settle();
+    }
+    // Frames until no turning square is turning any more.
+    void WaitForTurns() {
+        for (int i = 0; i < 400; ++i) {
+            bool turning = false;
+            for (auto& t : world().FindObjectsOfType<TransformerBlock>()) turning |= t->isUsed;
+            if (!turning) break;
+            Frames(1);
+        }
+        Frames(2);
+    }
+    // Follows the hint (H key) until the board is complete, for at most limit + 1 steps.
+    void PlayByHints(int limit) {
+        for (int step = 0; gm().canMove && step <= limit; ++step) {
+            Key(engine::Key::H);
+            ASSERT_TRUE(play().hint()) << "after " << step << " moves";
+            const Step s = *play().hint();
+            if (s.turn) {
+                ASSERT_TRUE(engine::Present(play().hintTransformer()));
+                play().hintTransformer()->RotateBy(s.right ? 1.0f : -1.0f);
+                WaitForTurns();
+            } else {
+                Arrow(s.move);
+            }
+        }
     }
     engine::Ref<Pushable> LampAt(float x, float y) {
         auto b = GameManager::GetBlock({x, y});

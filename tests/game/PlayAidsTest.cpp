@@ -37,21 +37,6 @@ protected:
         d["screens"].erase("start");  // the title goes at the first touch
         return d;
     }
-    void Arrow(Move m) {
-        static constexpr engine::Key kKeys[] = {engine::Key::Right, engine::Key::Left, engine::Key::Up,
-                                                engine::Key::Down};
-        Key(kKeys[size_t(m)]);
-        Settle();
-    }
-    void WaitForTurns() {
-        for (int i = 0; i < 400; ++i) {
-            bool turning = false;
-            for (auto& t : world().FindObjectsOfType<TransformerBlock>()) turning |= t->isUsed;
-            if (!turning) break;
-            Frames(1);
-        }
-        Frames(2);
-    }
 };
 
 // Equal JSON, numbers within a small tolerance (a turn and its undo leave rounding dust).
@@ -510,18 +495,8 @@ TEST_F(PlayAidsTest, HintsLeadThroughEveryShippedLevelInPar) {
         ASSERT_EQ(gm().currentLevelNum, n);
         ASSERT_TRUE(play().par());
         const int par = *play().par();
-        for (int step = 0; gm().canMove && step < par + 1; ++step) {
-            Key(engine::Key::H);
-            ASSERT_TRUE(play().hint()) << "after " << step << " moves";
-            const Step s = *play().hint();
-            if (s.turn) {
-                ASSERT_TRUE(engine::Present(play().hintTransformer()));
-                play().hintTransformer()->RotateBy(s.right ? 1.0f : -1.0f);
-                WaitForTurns();
-            } else {
-                Arrow(s.move);
-            }
-        }
+        PlayByHints(par);
+        if (HasFatalFailure()) return;
         ASSERT_FALSE(gm().canMove) << "completed";
         EXPECT_EQ(play().lastStars(), 3);
         EXPECT_EQ(play().bestResults().levels.at(n), (LevelResult{par, 3, par}));

@@ -2,12 +2,14 @@
 // modal panels.
 #include "GameFixture.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/UILayout.h"
+#include "obstacles/Obstacle.h"
 #include "presentation/DecorAnchor.h"
 #include "presentation/ScreenLayout.h"
 #include "services/local/HouseAds.h"
@@ -84,6 +86,13 @@ protected:
         return b.value_or(engine::UIBox{});
     }
     ScreenLayout& Layout() { return *world().FindObjectOfType<ScreenLayout>(); }
+    // The shipped level on screen s, once the banner is up and the camera has settled.
+    void ShowLevel(const Screen& s, int level) {
+        Boot(true);
+        UseScreen(s);
+        gm().LoadLevel(level);
+        Seconds(3);
+    }
 };
 
 TEST_F(ScreensTest, EveryControlIsAtLeast44PointsOnAPhone) {
@@ -113,10 +122,7 @@ TEST_F(ScreensTest, TheBoardIsFramedClearOfTheBarsAndTheTitleOnEveryScreen) {
     for (const Screen& s : kScreens)
         for (int level : {1, 225}) {
             SCOPED_TRACE(std::string(s.name) + ", level " + std::to_string(level));
-            Boot(true);
-            UseScreen(s);
-            gm().LoadLevel(level);
-            Seconds(3);  // the banner is up and the camera has settled
+            ShowLevel(s, level);
             const engine::UIBox screen{0, 0, float(s.width), float(s.height)};
             const engine::UIBox safe{s.safe.left, s.safe.bottom, float(s.width) - s.safe.right,
                                      float(s.height) - s.safe.top};
@@ -158,16 +164,37 @@ TEST_F(ScreensTest, TheBoardIsFramedClearOfTheBarsAndTheTitleOnEveryScreen) {
         }
 }
 
-// The screen rectangle a decor piece covers: its unit mesh box as the camera shows it.
-engine::UIBox DecorOnScreen(engine::World& w, const engine::GameObject& go) {
+// The screen rectangle a decor piece covers: the bounding sphere its anchor sizes it by
+// (meshRadius at scale 1), as the camera shows it.
+engine::UIBox DecorOnScreen(engine::World& w, const DecorAnchor& d) {
+    const engine::GameObject& go = d.gameObject();
+    const engine::Camera& cam = *w.mainCamera();
+    const float r = d.meshRadius * go.lossyScale().x;
+    const engine::Vec3 c = cam.WorldToScreenPoint(go.position());
+    const engine::Vec3 e = cam.WorldToScreenPoint(go.position() + cam.gameObject().rotation() * engine::Vec3{r, 0, 0});
+    const float px = std::hypot(e.x - c.x, e.y - c.y) * 1.05f;  // a sphere off the axis shows a little wider
+    return {c.x - px, c.y - px, c.x + px, c.y + px};
+}
+
+// The board as drawn: the top faces of its tiles, its bulbs and the figures on it, on screen.
+engine::UIBox DrawnBoard(engine::World& w) {
+    const engine::Camera& cam = *w.mainCamera();
     engine::UIBox r{1e30f, 1e30f, -1e30f, -1e30f};
-    const engine::Vec3 s = go.lossyScale();
-    for (int i = 0; i < 8; ++i) {
-        engine::Vec3 local{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f};
-        engine::Vec3 p = go.position() + go.rotation() * engine::Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
-        engine::Vec3 px = w.mainCamera()->WorldToScreenPoint(p);
-        r = {std::min(r.x0, px.x), std::min(r.y0, px.y), std::max(r.x1, px.x), std::max(r.y1, px.y)};
+    auto grow = [&](engine::Vec3 p) {
+        const engine::Vec3 s = cam.WorldToScreenPoint(p);
+        r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
+    };
+    for (auto& b : w.FindObjectsOfType<Block>()) {
+        if (!b->gameObject().activeInHierarchy()) continue;
+        const engine::GameObject* g = b->masterBlockGraphics ? b->masterBlockGraphics.get() : &b->gameObject();
+        for (float dx : {-0.5f, 0.5f})
+            for (float dz : {-0.5f, 0.5f}) grow(g->position() + engine::Vec3{dx, 0, dz});
     }
+    for (auto& p : w.FindObjectsOfType<Pushable>()) {
+        const engine::GameObject* g = p->graphics ? p->graphics.get() : &p->gameObject();
+        grow(g->position() + engine::Vec3{0, 0.33f, 0});
+    }
+    for (auto& o : w.FindObjectsOfType<Obstacle>()) grow(o->gameObject().position() + engine::Vec3{0, 0.75f, 0});
     return r;
 }
 
@@ -175,10 +202,7 @@ TEST_F(ScreensTest, DecorSitsBesideTheBoardClearOfTheInterfaceOnEveryScreen) {
     for (const Screen& s : kScreens)
         for (int level : {1, 40, 225}) {
             SCOPED_TRACE(std::string(s.name) + ", level " + std::to_string(level));
-            Boot(true);
-            UseScreen(s);
-            gm().LoadLevel(level);
-            Seconds(3);  // the banner is up and the camera has settled
+            ShowLevel(s, level);
             const engine::UIBox screen{0, 0, float(s.width), float(s.height)};
             // Before and after the first press (the title fades, the board grows), and while
             // the pieces bob.
@@ -189,11 +213,16 @@ TEST_F(ScreensTest, DecorSitsBesideTheBoardClearOfTheInterfaceOnEveryScreen) {
                     Seconds(1);
                 }
                 if (phase == 2) Seconds(0.8);
-                auto board = Layout().BoardOnScreen();
-                ASSERT_TRUE(board);
+                // Decor keeps clear of the board as drawn, which lies inside the rectangle the
+                // layout gives it.
+                auto drawn = Layout().BoardDrawnOnScreen();
+                ASSERT_TRUE(drawn);
+                const engine::UIBox board = DrawnBoard(world());
+                EXPECT_TRUE(Inside(board, *drawn, 2)) << Str(board) << " drawn outside " << Str(*drawn);
                 std::vector<std::pair<std::string, engine::UIBox>> interface;
                 for (const char* name : {"LevelText", "ProgressBar", "Percent", "SettingsButton", "NoAdsButton",
-                                         "Banner", "StartTitle", "FingerHint", "Hint"})
+                                         "Banner", "StartTitle", "FingerHint", "Hint", "Moves", "UndoButton",
+                                         "RestartButton", "HintButton", "LevelsButton", "ShareButton"})
                     if (world().FindObject(name)->activeInHierarchy()) interface.emplace_back(name, Box(name));
                 int shown = 0;
                 std::vector<engine::UIBox> pieces;
@@ -202,9 +231,9 @@ TEST_F(ScreensTest, DecorSitsBesideTheBoardClearOfTheInterfaceOnEveryScreen) {
                     if (!mr || !mr->enabled()) continue;
                     ++shown;
                     const std::string name = d->gameObject().name;
-                    const engine::UIBox r = DecorOnScreen(world(), d->gameObject());
+                    const engine::UIBox r = DecorOnScreen(world(), *d);
                     EXPECT_TRUE(Inside(r, screen)) << name << " " << Str(r) << " leaves the screen";
-                    EXPECT_FALSE(Overlap(r, *board)) << name << " " << Str(r) << " covers the board " << Str(*board);
+                    EXPECT_FALSE(Overlap(r, board)) << name << " " << Str(r) << " covers the board " << Str(board);
                     for (const auto& [ui, box] : interface)
                         EXPECT_FALSE(Overlap(r, box)) << name << " " << Str(r) << " covers " << ui << " " << Str(box);
                     for (const auto& other : pieces) EXPECT_FALSE(Overlap(r, other)) << name << " meets another piece";

@@ -45,33 +45,6 @@ protected:
         EXPECT_TRUE(code) << err;
         return code.value_or("");
     }
-    void WaitForTurns() {
-        for (int i = 0; i < 400; ++i) {
-            bool turning = false;
-            for (auto& t : world().FindObjectsOfType<TransformerBlock>()) turning |= t->isUsed;
-            if (!turning) break;
-            Frames(1);
-        }
-        Frames(2);
-    }
-    // Follows the hint until the board is complete (at most `limit` moves).
-    void PlayByHints(int limit) {
-        static constexpr engine::Key kKeys[] = {engine::Key::Right, engine::Key::Left, engine::Key::Up,
-                                                engine::Key::Down};
-        for (int step = 0; gm().canMove && step <= limit; ++step) {
-            Key(engine::Key::H);
-            ASSERT_TRUE(play().hint()) << "after " << step << " moves";
-            const Step s = *play().hint();
-            if (s.turn) {
-                ASSERT_TRUE(engine::Present(play().hintTransformer()));
-                play().hintTransformer()->RotateBy(s.right ? 1.0f : -1.0f);
-                WaitForTurns();
-            } else {
-                Key(kKeys[size_t(s.move)]);
-                Settle();
-            }
-        }
-    }
 };
 
 // The code the Share control gives for each shipped level opens the same board, with the

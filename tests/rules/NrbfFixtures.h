@@ -65,9 +65,10 @@ inline ByteTable& GridRecord(ByteTable& t, int32_t id, int32_t w, int32_t h) {
     return t.u8({kBinaryArray}).i32(id).u8({2}).i32(2).i32(w).i32(h).u8({4}).str("Cell").i32(2);
 }
 
-// The first Cell with full metadata and its nested Cell+CellType value.
-inline ByteTable& FirstCell(ByteTable& t, int32_t id, int32_t kindId, int32_t kind) {
-    t.u8({kClassWithMembersAndTypes})
+// A Cell's full metadata (its one member, myType, of class Cell+CellType in library 2),
+// before its member's value.
+inline ByteTable& CellHeader(ByteTable& t, int32_t id) {
+    return t.u8({kClassWithMembersAndTypes})
         .i32(id)
         .str("Cell")
         .i32(1)
@@ -76,6 +77,11 @@ inline ByteTable& FirstCell(ByteTable& t, int32_t id, int32_t kindId, int32_t ki
         .str("Cell+CellType")
         .i32(2)
         .i32(2);
+}
+
+// The first Cell with full metadata and its nested Cell+CellType value.
+inline ByteTable& FirstCell(ByteTable& t, int32_t id, int32_t kindId, int32_t kind) {
+    CellHeader(t, id);
     t.u8({kClassWithMembersAndTypes}).i32(kindId).str("Cell+CellType").i32(1).str("value__").u8({0, 8}).i32(2);
     return t.i32(kind);
 }
@@ -191,16 +197,7 @@ inline std::vector<DamagedCase> DamagedFixtures() {
         Preamble(t);
         LevelDataRecord(t, 1, 1).u8({kRef}).i32(3).i32(1).i32(1);
         GridRecord(t, 3, 1, 1).u8({kRef}).i32(4);
-        t.u8({kClassWithMembersAndTypes})
-            .i32(4)
-            .str("Cell")
-            .i32(1)
-            .str("myType")
-            .u8({4})
-            .str("Cell+CellType")
-            .i32(2)
-            .i32(2);
-        t.u8({kRef}).i32(4).u8({kEnd});
+        CellHeader(t, 4).u8({kRef}).i32(4).u8({kEnd});
         cases.push_back({"cycle through a cell", t.bytes, "not a Cell+CellType"});
     }
     {

@@ -36,10 +36,19 @@ function launchChromium() {
 before(async () => {
   server = await startServer();
   const port = await launchChromium();
-  const run = await lighthouse(server.url, { port, output: "json", logLevel: "error" }, {
-    extends: "lighthouse:default",
-    settings: { formFactor: "mobile", onlyCategories: ["performance", "accessibility", "best-practices", "seo", "pwa"] },
-  });
+  // A run whose trace lacks a metric (the page judged not to have painted its largest element,
+  // a trace cut short) scores performance null; its reasons are printed and the audit is run
+  // again, up to three times, so the report has figures. The timing-free categories are read
+  // from the last run either way.
+  let run;
+  for (let attempt = 1; attempt <= 3; ++attempt) {
+    run = await lighthouse(server.url, { port, output: "json", logLevel: "error" }, {
+      extends: "lighthouse:default",
+      settings: { formFactor: "mobile", onlyCategories: ["performance", "accessibility", "best-practices", "seo", "pwa"] },
+    });
+    if (run.lhr.categories.performance.score !== null) break;
+    console.log(`lighthouse run ${attempt}: no performance score: ${whyNoScore(run.lhr)}`);
+  }
   result = run.lhr;
   if (process.env.LAMPLIGHT_LIGHTHOUSE_JSON) writeFileSync(process.env.LAMPLIGHT_LIGHTHOUSE_JSON, run.report);
   printReport(result);
@@ -55,6 +64,18 @@ after(async () => {
   server?.stop();
   if (profile) rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
 });
+
+// The reasons a run has no performance score: its runtime error, warnings and failed metrics.
+function whyNoScore(lhr) {
+  const reasons = [];
+  if (lhr.runtimeError) reasons.push(`${lhr.runtimeError.code}: ${lhr.runtimeError.message}`);
+  for (const w of lhr.runWarnings || []) reasons.push(w);
+  for (const id of ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "interactive", "speed-index"]) {
+    const a = lhr.audits[id];
+    if (a && a.scoreDisplayMode === "error") reasons.push(`${id}: ${a.errorMessage}`);
+  }
+  return reasons.join("; ") || "no reason given";
+}
 
 function printReport(lhr) {
   const a = lhr.audits;

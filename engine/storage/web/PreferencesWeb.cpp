@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/Preferences.h"
+#include "engine/storage/StoreCommon.h"
 
 namespace engine {
 namespace {
@@ -27,14 +28,14 @@ int32_t Preferences::GetInt(std::string_view key, int32_t defaultValue) {
     if (!text) return defaultValue;
     if (auto v = ParseInt32(*text)) return *v;
     bool kept = db_.SetAside(key, "not a 32-bit integer");
-    Log::Warning("preferences " + Path() + ": \"" + std::string(key) + "\" does not hold a 32-bit integer; " +
+    Log::Warning("preferences " + Path() + ": " + storage::Quoted(key) + " does not hold a 32-bit integer; " +
                  (kept ? "set aside; " : "") + "using the default");
     return defaultValue;
 }
 
 bool Preferences::SetInt(std::string_view key, int32_t value) {
     bool saved = db_.Set(key, std::to_string(value));
-    if (!saved) Log::Error("preferences " + Path() + ": could not save \"" + std::string(key) + "\"");
+    if (!saved) Log::Error("preferences " + Path() + ": could not save " + storage::Quoted(key));
     return saved;
 }
 

@@ -135,7 +135,10 @@ TEST_F(EngineTest, FrameRunsCallbacksInContractOrder) {
 // so a frame draws what survived it and a routine waiting for the frame's end sees it drawn.
 TEST_F(EngineTest, RenderingRunsAfterDestructionsAndBeforeEndOfFrameRoutines) {
     World w;
-    w.render = [](World&) { Note("render"); };
+    w.render = [](World&) {
+        Note("render");
+        return true;
+    };
     auto a = Make(w, "a");
     auto b = Make(w, "b");
     w.Frame(kDt);
