@@ -79,16 +79,12 @@ GLFWwindow* OpenWindow(int w, int h, bool visible, std::string* error) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-    // A visible window takes the scene directly: depth, and 4x multisampling where offered.
-    // The hidden ones draw into an off-screen target and need nothing.
-    glfwWindowHint(GLFW_DEPTH_BITS, visible ? 24 : 0);
+    // Colour only: the renderer draws the scene into its own multisampled target (4x where
+    // offered) and resolves it onto the window, so the window needs neither depth nor samples.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
-    glfwWindowHint(GLFW_SAMPLES, visible ? 4 : 0);
+    glfwWindowHint(GLFW_SAMPLES, 0);
     GLFWwindow* win = glfwCreateWindow(w, h, "Lamplight", nullptr, nullptr);
-    if (!win && visible) {
-        glfwWindowHint(GLFW_SAMPLES, 0);
-        win = glfwCreateWindow(w, h, "Lamplight", nullptr, nullptr);
-    }
     if (!win) {
         *error = "cannot create an OpenGL ES 3 window";
         glfwTerminate();
@@ -98,53 +94,25 @@ GLFWwindow* OpenWindow(int w, int h, bool visible, std::string* error) {
     return win;
 }
 
-// An off-screen colour + depth framebuffer of a fixed size that stands in for the screen,
-// multisampled as the visible window is (4x where offered). Resolve() gives a plain copy
-// to read pixels from.
+// An off-screen colour framebuffer of a fixed size that stands in for the window: like the
+// window it holds colour only (the renderer anti-aliases the scene in its own target).
 struct OffscreenTarget {
-    GLuint fbo = 0, color = 0, depth = 0, resolveFbo = 0, resolveColor = 0;
-    int width, height, samples = 0;
+    GLuint fbo = 0, color = 0;
+    int width, height;
     OffscreenTarget(int w, int h) : width(w), height(h) {
-        GLint most = 0;
-        glGetIntegerv(GL_MAX_SAMPLES, &most);
-        samples = std::min(4, int(most));
         glGenRenderbuffers(1, &color);
         glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     }
     ~OffscreenTarget() {
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(1, &color);
-        glDeleteRenderbuffers(1, &depth);
-        if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
-        if (resolveColor) glDeleteRenderbuffers(1, &resolveColor);
     }
-    // Binds a single-sampled copy of the picture for reading.
-    void Resolve() {
-        if (samples == 0) {
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-            return;
-        }
-        if (!resolveFbo) {
-            glGenRenderbuffers(1, &resolveColor);
-            glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-            glGenFramebuffers(1, &resolveFbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-    }
+    // Binds the picture for reading.
+    void Resolve() { glBindFramebuffer(GL_FRAMEBUFFER, fbo); }
     OffscreenTarget(const OffscreenTarget&) = delete;
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 };
@@ -478,20 +446,23 @@ int RunScreenshot(const AppOptions& opts) {
 int RunBenchFrames(const AppOptions& opts) {
     Log::SetSink(nullptr);
     std::string err;
-    GLFWwindow* win = OpenWindow(64, 64, false, &err);
+    // A real window of the asked size, presented every frame without waiting for the display,
+    // so the figure holds the same swap as a bare window's and compares with it.
+    GLFWwindow* win = OpenWindow(opts.width, opts.height, true, &err);
     if (!win) {
         std::fprintf(stderr, "lamplight: %s: the frame benchmark needs a display (try xvfb-run)\n", err.c_str());
         return 3;
     }
+    glfwSwapInterval(0);
     int code = 0;
     {
         Game game(opts);
-        OffscreenTarget target(opts.width, opts.height);
         if (!game.Boot(&err)) {
             std::fprintf(stderr, "lamplight: %s\n", err.c_str());
             code = 1;
         } else {
-            game.renderer.SetScreenFramebuffer(target.fbo);
+            auto& world = game.session.world();
+            glfwGetFramebufferSize(win, &world.screenWidth, &world.screenHeight);
             game.Hook();
             // Past the splash and the level's first animations, then N frames timed.
             for (int i = 0; i < int(4.0 / opts.dt); ++i) game.session.Frame(opts.dt);
@@ -501,6 +472,7 @@ int RunBenchFrames(const AppOptions& opts) {
             for (int i = 0; i < opts.benchFrames; ++i) {
                 auto t0 = std::chrono::steady_clock::now();
                 game.session.Frame(opts.dt);
+                glfwSwapBuffers(win);
                 glFinish();
                 auto t1 = std::chrono::steady_clock::now();
                 ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

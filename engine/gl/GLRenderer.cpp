@@ -31,6 +31,11 @@ GLuint Compile(GLenum type, const char* src, const char* name, std::string* erro
     return s;
 }
 
+// How far the blur reaches, in texels of its source.
+float BlurRadius(const Material* m) {
+    return m ? std::max(0.5f, 3.0f * m->GetFloat("_Radius") * std::max(0.1f, m->GetFloat("_Step"))) : 0.5f;
+}
+
 }  // namespace
 
 GLRenderer::~GLRenderer() {
@@ -51,6 +56,56 @@ GLRenderer::~GLRenderer() {
     GLuint vaos[] = {fxVao_, uiVao_, blitVao_};
     glDeleteVertexArrays(3, vaos);
     if (fontTex_) glDeleteTextures(1, &fontTex_);
+    DeleteMultisampled();
+}
+
+void GLRenderer::DeleteMultisampled() {
+    GLuint fbos[] = {msaaFbo_, resolveFbo_};
+    if (msaaFbo_) glDeleteFramebuffers(2, fbos);
+    GLuint rbs[] = {msaaColor_, msaaDepth_, resolveColor_};
+    if (msaaColor_) glDeleteRenderbuffers(3, rbs);
+    msaaFbo_ = msaaColor_ = msaaDepth_ = resolveFbo_ = resolveColor_ = 0;
+    msaaW_ = msaaH_ = 0;
+}
+
+bool GLRenderer::BindMultisampled(int w, int h) {
+    if (!msaaFbo_ || w > msaaW_ || h > msaaH_) {  // first use, or the scene's box outgrew it
+        // Room to grow a little: a box that moves by a few pixels keeps its target.
+        w = std::max(msaaW_, (w + 63) / 64 * 64);
+        h = std::max(msaaH_, (h + 63) / 64 * 64);
+        DeleteMultisampled();
+        GLuint rbs[3] = {}, fbos[2] = {};
+        glGenRenderbuffers(3, rbs);
+        glGenFramebuffers(2, fbos);
+        msaaColor_ = rbs[0];
+        msaaDepth_ = rbs[1];
+        resolveColor_ = rbs[2];
+        msaaFbo_ = fbos[0];
+        resolveFbo_ = fbos[1];
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+        const bool resolveOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples_, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples_, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+        msaaW_ = w;
+        msaaH_ = h;
+        if (!resolveOk || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Error("multisampled target " + std::to_string(w) + "x" + std::to_string(h) + " at " +
+                       std::to_string(msaaSamples_) + " samples is incomplete; the scene is drawn without it");
+            DeleteMultisampled();
+            msaaSamples_ = 0;
+            return false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    return true;
 }
 
 bool GLRenderer::BuildProgram(Program& p, const char* vs, const char* fs, const char* name, std::string* error) {
@@ -122,6 +177,11 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
         Mesh m;
         m.name = name;
         m.count = GLsizei(data.indices.size());
+        if (!data.vertices.empty()) m.lo = m.hi = data.vertices[0].pos;
+        for (const MeshVertex& v : data.vertices) {
+            m.lo = {std::min(m.lo.x, v.pos.x), std::min(m.lo.y, v.pos.y), std::min(m.lo.z, v.pos.z)};
+            m.hi = {std::max(m.hi.x, v.pos.x), std::max(m.hi.y, v.pos.y), std::max(m.hi.z, v.pos.z)};
+        }
         glGenVertexArrays(1, &m.vao);
         glBindVertexArray(m.vao);
         glGenBuffers(1, &m.vbo);
@@ -238,6 +298,12 @@ void GLRenderer::SetScreenFramebuffer(GLuint fbo) {
     glGetIntegerv(GL_SAMPLES, &samples);
     screenDepth_ = depthBits > 0;
     screenSamples_ = samples;
+    msaaSamples_ = 0;
+    if (!screenDepth_) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        msaaSamples_ = most >= 2 ? std::min(4, int(most)) : 0;
+    }
 }
 
 const GLRenderer::Target* GLRenderer::TargetOf(const RenderTexture* rt) const {
@@ -252,6 +318,16 @@ void GLRenderer::SetRenderTarget(RenderTexture* rt) {
         current_ = t ? rt : nullptr;
         return;
     }
+    sceneInMsaa_ = false;
+    if (rt && rt->isScreen && !screenDepth_ && msaaSamples_ > 0) {
+        // The scene's multisampled target is bound by DrawScene once it knows the box.
+        glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+        glViewport(0, 0, rt->width, rt->height);
+        current_ = nullptr;
+        sceneInMsaa_ = true;
+        sceneBox_ = {0, 0, 0, 0};
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, t ? t->fbo : screenFbo_);
     if (t) glViewport(0, 0, rt->width, rt->height);
     else glViewport(0, 0, screenW_, screenH_);
@@ -261,6 +337,15 @@ void GLRenderer::SetRenderTarget(RenderTexture* rt) {
 void GLRenderer::Clear(bool depth, bool color, Color c) {
     if (dry_) {
         print_.Value(std::array<float, 6>{depth ? 1.0f : 0.0f, color ? 1.0f : 0.0f, c.r, c.g, c.b, c.a});
+        return;
+    }
+    if (sceneInMsaa_) {
+        // The screen is cleared now; the multisampled target once it is bound (DrawScene).
+        pendingClear_ = {depth, color, c};
+        if (color) {
+            glClearColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         return;
     }
     GLbitfield bits = 0;
@@ -309,6 +394,65 @@ void GLRenderer::DrawRenderer(const MeshRenderer& r, const Material& m, int, int
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
     glBindVertexArray(0);
+    AddToGlowReach(mesh, model);
+}
+
+void GLRenderer::AddToGlowReach(const Mesh& mesh, const Mat4& model) {
+    glowReach_.Add(viewProj_ * model, mesh.lo, mesh.hi);
+}
+
+void GLRenderer::ScreenRect::Add(const Mat4& mvp, Vec3 lo, Vec3 hi) {
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 c{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+        const float x = mvp.m[0] * c.x + mvp.m[4] * c.y + mvp.m[8] * c.z + mvp.m[12];
+        const float y = mvp.m[1] * c.x + mvp.m[5] * c.y + mvp.m[9] * c.z + mvp.m[13];
+        const float w = mvp.m[3] * c.x + mvp.m[7] * c.y + mvp.m[11] * c.z + mvp.m[15];
+        if (w < 1e-4f) {  // a corner behind the eye: the shape may reach anywhere
+            *this = {-1, -1, 1, 1};
+            return;
+        }
+        x0 = std::min(x0, x / w);
+        y0 = std::min(y0, y / w);
+        x1 = std::max(x1, x / w);
+        y1 = std::max(y1, y / w);
+    }
+}
+
+std::array<int, 4> GLRenderer::ScreenRect::Pixels(int w, int h, float pad) const {
+    if (empty()) return {0, 0, 0, 0};
+    auto px = [](float ndc, int size, float p) {
+        return int(std::clamp((ndc * 0.5f + 0.5f) * float(size) + p, 0.0f, float(size)));
+    };
+    const int a = px(x0, w, -pad - 1), b = px(y0, h, -pad - 1);
+    return {a, b, std::max(0, px(x1, w, pad + 1) - a), std::max(0, px(y1, h, pad + 1) - b)};
+}
+
+bool GLRenderer::ScissorToGlowReach(int targetW, int targetH, float marginTexels, float texelsPerTargetPixel) {
+    // The halo passes only change pixels within reach of what the glow map holds; beyond
+    // that their result is black (and the screen blend leaves the frame as it is).
+    const auto box = glowReach_.Pixels(targetW, targetH, marginTexels / texelsPerTargetPixel);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box[0], box[1], box[2], box[3]);
+    return box[2] > 0 && box[3] > 0;
+}
+
+void GLRenderer::Stream(GLuint vbo, size_t& capacity, const void* data, size_t bytes) {
+    // Grown to twice the need when too small, so steady frames only overwrite it.
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (bytes > capacity) {
+        capacity = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
+void GLRenderer::OverlayState() {
+    // Over the finished frame: no depth, both faces, blended with the alpha kept coverable.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void GLRenderer::SetGlobalTexture(int nameId, RenderTexture* rt) {
@@ -318,7 +462,27 @@ void GLRenderer::SetGlobalTexture(int nameId, RenderTexture* rt) {
 void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m, int pass) {
     const bool bloom = m && m->shader == "Custom/Bloom";
     const Program& p = !bloom || pass == 2 || pass < 0 ? copy_ : pass == 0 ? down_ : pass == 1 ? blur_ : add_;
-    if (&p == &copy_ && src && src->isScreen && !dst) return;  // the frame is already on the screen
+    if (&p == &copy_ && src && src->isScreen && !dst) {
+        if (dry_) return;
+        // The frame is on the screen already, or in its multisampled stand-in: resolved here,
+        // its samples then thrown away (a tiled GPU need not write them back).
+        if (!screenDepth_ && msaaFbo_ && sceneBox_[2] > 0 && sceneBox_[3] > 0) {
+            const int x0 = sceneBox_[0], y0 = sceneBox_[1], bw = sceneBox_[2], bh = sceneBox_[3];
+            // A multisampled source resolves only onto the same rectangle: first into a plain
+            // target of the box's size, then copied into the box on the screen.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, bw, bh, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+            glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, both);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screenFbo_);
+            glBlitFramebuffer(0, 0, bw, bh, x0, y0, x0 + bw, y0 + bh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+        }
+        sceneInMsaa_ = false;
+        return;
+    }
     if (dry_) {
         const Target* t = TargetOf(src);
         const bool glow = TargetOf(glowMap_) && (&p == &down_ || &p == &add_);
@@ -328,6 +492,9 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
         if (&p == &blur_) print_.Value(std::array<float, 2>{m->GetFloat("_Radius"), m->GetFloat("_Step")});
         return;
     }
+    // Nothing glows this frame: the halo passes would draw only black, which the screen blend
+    // leaves unseen; not even their targets are bound.
+    if ((&p == &down_ || &p == &blur_ || &p == &add_) && glowReach_.empty()) return;
     SetRenderTarget(dst);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -353,7 +520,7 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     }
     if (&p == &blur_) {
         // Centre plus four rings of eight taps, reaching 3 x _Radius x _Step texels.
-        const float radius = std::max(0.5f, 3.0f * m->GetFloat("_Radius") * std::max(0.1f, m->GetFloat("_Step")));
+        const float radius = BlurRadius(m);
         std::array<float, 33 * 3> taps{};
         float total = 0;
         size_t n = 0;
@@ -376,10 +543,31 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
         glUniform3fv(p.taps, 33, taps.data());
     }
     if (&p == &add_) glUniform1f(p.intensity, 3.2f);
+    if (&p == &down_ || &p == &blur_ || &p == &add_) {
+        // Reach in quarter-size texels of what lies beyond the glow map's shapes: the down
+        // pass's taps (1), the blur's rings, the add pass's taps with their filtering (2).
+        const int w = dst ? dst->width : screenW_, h = dst ? dst->height : screenH_;
+        const float blurReach = std::ceil(BlurRadius(m)) + 1;
+        const bool any = &p == &down_ ? ScissorToGlowReach(w, h, 2, 1)
+            : &p == &blur_            ? ScissorToGlowReach(w, h, 2 + blurReach, 1)
+                                      : ScissorToGlowReach(w, h, 4 + blurReach, src ? float(src->width) / float(w) : 1);
+        if (&p != &add_) {  // what the next pass reads around the rectangle must be black
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+        }
+        if (!any) {
+            glDisable(GL_SCISSOR_TEST);
+            glDisable(GL_BLEND);
+            return;
+        }
+    }
     glBindVertexArray(blitVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 bool GLRenderer::RenderFrame(World& w) {
@@ -412,6 +600,7 @@ bool GLRenderer::RenderFrame(World& w) {
     }
     redraw_ = false;
     glowMap_ = nullptr;
+    glowReach_ = {};
     glFrontFace(GL_CW);  // meshes wind along their outward normals; the view is left-handed
     glCullFace(GL_BACK);
     frame_.Render(w, *this, s);

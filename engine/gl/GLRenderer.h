@@ -46,11 +46,14 @@ public:
     // The next frame is drawn whatever it holds (the window was exposed and lost its picture).
     void RequestRedraw() { redraw_ = true; }
     // The framebuffer that stands for the screen (0: the window's; an off-screen one for
-    // captures). A screen with a depth buffer takes the scene directly; one with samples
-    // anti-aliases it.
+    // captures). A screen with a depth buffer takes the scene directly (anti-aliased when it
+    // has samples). On a plain colour screen the scene is drawn into a multisampled stand-in
+    // (4x where offered) and resolved onto the screen; the glow's halo and the interface
+    // then go onto the single-sampled screen, a quarter of the work per pixel.
     void SetScreenFramebuffer(GLuint fbo);
-    bool ScreenTakesScene() const override { return screenDepth_; }
-    int screenSamples() const { return screenSamples_; }
+    bool ScreenTakesScene() const override { return screenDepth_ || msaaSamples_ > 0; }
+    // Samples per pixel the scene is drawn with at full scale.
+    int sceneSamples() const { return screenDepth_ ? screenSamples_ : msaaSamples_; }
     FrameSettings settings;  // used when overrideQuality is set, else chosen by quality level
     bool overrideQuality = false;
 
@@ -75,6 +78,20 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
         std::string name;
+        Vec3 lo{}, hi{};  // bounding box of the vertices
+    };
+    // A rectangle in normalised device coordinates (-1..1), empty when x0 > x1.
+    struct ScreenRect {
+        float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+        bool empty() const { return x0 > x1 || y0 > y1; }
+        // Grows to hold the box lo..hi as seen through mvp.
+        void Add(const Mat4& mvp, Vec3 lo, Vec3 hi);
+        // x, y, width, height in pixels of a w x h target, widened by pad pixels (and one more).
+        std::array<int, 4> Pixels(int w, int h, float pad) const;
+    };
+    struct PendingClear {
+        bool depth = false, color = false;
+        Color c{};
     };
     struct Target {
         GLuint fbo = 0, tex = 0, depth = 0;
@@ -101,12 +118,20 @@ private:
     bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name, std::string* error);
     int MeshIndex(const std::string& name);
     const Target* TargetOf(const RenderTexture* rt) const;
+    bool BindMultisampled(int w, int h);
+    void DeleteMultisampled();
     void Walk(World& w, GameObject& go, const Mat4& parent, float dt);
     void AddMeshItem(const MeshRenderer& r, const Mat4& m);
     void AddSprite(const SpriteRenderer& s, const Mat4& m);
     void AddParticles(const ParticleSystem& ps, const Mat4& m, double now);
     void AddTrail(const TrailRenderer& t, Vec3 pos, double now, long frame);
     void DrawFx(size_t first, size_t count, bool background);
+    void DrawSprites();
+    // Uploads a frame's vertices into a dynamic buffer of the given capacity (in bytes).
+    void Stream(GLuint vbo, size_t& capacity, const void* data, size_t bytes);
+    void OverlayState();  // the state the interface and the particles over it are drawn in
+    void AddToGlowReach(const Mesh& mesh, const Mat4& model);
+    bool ScissorToGlowReach(int targetW, int targetH, float marginTexels, float texelsPerTargetPixel);
     void DrawOverlayParticles();
     // The CPU halves of the scene and interface passes: they fill the lists the GL halves
     // submit. Each runs once a frame, before the frame's fingerprint is taken.
@@ -129,9 +154,19 @@ private:
     GLuint screenFbo_ = 0;
     bool screenDepth_ = false;
     int screenSamples_ = 0;
+    // The multisampled target of the scene (colour and depth) and the plain one it resolves
+    // into, both as large as the largest box the scene has covered so far.
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
+    int msaaW_ = 0, msaaH_ = 0, msaaSamples_ = 0;
+    // This frame's scene goes to the stand-in: only the box its meshes and effects cover is
+    // cleared, drawn and resolved there; the background is drawn on the screen itself.
+    bool sceneInMsaa_ = false;
+    std::array<int, 4> sceneBox_{};
+    PendingClear pendingClear_;
     Mat4 viewProj_;
     Vec3 camPos_{}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
     float particleShare_ = 1;
+    ScreenRect glowReach_;  // where this frame's glow map holds anything
     std::vector<DrawItem> items_;
     std::vector<int> order_;
     std::vector<float> instanceData_;

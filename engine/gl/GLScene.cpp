@@ -233,7 +233,7 @@ void GLRenderer::CollectScene(World& w) {
     for (int i : order_) instanceData_.insert(instanceData_.end(), items_[size_t(i)].inst, items_[size_t(i)].inst + 24);
 }
 
-void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
+void GLRenderer::DrawScene(World& w, const Camera&, int targetW, int targetH) {
     if (!sceneCollected_) CollectScene(w);
     if (dry_) {
         print_.Value(viewProj_.m);
@@ -248,36 +248,45 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
     sceneCollected_ = false;
 
     // Background sprites first, behind everything, in sorting order.
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (!sprites_.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
-        size_t bytes = spriteVerts_.size() * sizeof(FxVertex);
-        if (bytes > fxCap_) {
-            fxCap_ = bytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCap_), nullptr, GL_DYNAMIC_DRAW);
+    if (!sprites_.empty()) Stream(fxVbo_, fxCap_, spriteVerts_.data(), spriteVerts_.size() * sizeof(FxVertex));
+    if (sceneInMsaa_) {
+        // Multisampling pays only where edges can be: the box the meshes and effects cover.
+        // The background goes onto the screen whole; the multisampled target holds just that
+        // box (the view shifted onto it, so every sample lies where it would on a full-size
+        // one), with the background again behind the scene so edges blend with it, and is
+        // resolved into the box on the screen.
+        ScreenRect r;
+        Mat4 model;
+        for (const DrawItem& it : items_) {
+            std::copy_n(it.inst, 16, model.m);
+            const Mesh& mesh = meshes_[size_t(it.key & 255)];
+            r.Add(viewProj_ * model, mesh.lo, mesh.hi);
         }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), spriteVerts_.data());
-        for (auto& [order, first] : sprites_) {
-            // An opaque background needs no blending: one read of the target less per pixel.
-            if (spriteVerts_[first].a >= 0.999f) glDisable(GL_BLEND);
-            else glEnable(GL_BLEND);
-            DrawFx(first, 6, true);
+        for (const FxVertex& v : fxVerts_) r.Add(viewProj_, {v.x, v.y, v.z}, {v.x, v.y, v.z});
+        sceneBox_ = r.Pixels(targetW, targetH, 2);
+        DrawSprites();
+        if (sceneBox_[2] == 0 || sceneBox_[3] == 0 || !BindMultisampled(sceneBox_[2], sceneBox_[3])) {
+            sceneBox_ = {0, 0, 0, 0};
+            return;
         }
+        glViewport(-sceneBox_[0], -sceneBox_[1], targetW, targetH);
+        GLbitfield bits = 0;
+        if (pendingClear_.depth) {
+            glDepthMask(GL_TRUE);
+            bits |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (pendingClear_.color) {
+            const Color& c = pendingClear_.c;
+            glClearColor(c.r, c.g, c.b, c.a);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        if (bits) glClear(bits);
     }
+    DrawSprites();
 
     // Meshes, instanced: one draw per mesh and blend state.
     if (!order_.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        size_t bytes = instanceData_.size() * sizeof(float);
-        if (bytes > instanceCap_) {
-            instanceCap_ = bytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCap_), nullptr, GL_DYNAMIC_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instanceData_.data());
+        Stream(instanceVbo_, instanceCap_, instanceData_.data(), instanceData_.size() * sizeof(float));
         glUseProgram(lit_.id);
         glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, viewProj_.m);
         glUniform3f(lit_.lightDir, kLightDir.x, kLightDir.y, kLightDir.z);
@@ -320,17 +329,24 @@ void GLRenderer::DrawScene(World& w, const Camera&, int, int) {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
-        size_t bytes = fxVerts_.size() * sizeof(FxVertex);
-        if (bytes > fxCap_) {
-            fxCap_ = bytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCap_), nullptr, GL_DYNAMIC_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), fxVerts_.data());
+        Stream(fxVbo_, fxCap_, fxVerts_.data(), fxVerts_.size() * sizeof(FxVertex));
         DrawFx(0, fxVerts_.size(), false);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void GLRenderer::DrawSprites() {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (auto& [order, first] : sprites_) {
+        // An opaque background needs no blending: one read of the target less per pixel.
+        if (spriteVerts_[first].a >= 0.999f) glDisable(GL_BLEND);
+        else glEnable(GL_BLEND);
+        DrawFx(first, 6, true);
+    }
 }
 
 }  // namespace engine::gl

@@ -194,11 +194,7 @@ void GLRenderer::DrawUI(World& w) {
         DrawOverlayParticles();
         return;
     }
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    OverlayState();
     for (const Program* p : {&ui_, &uiText_, &uiBrush_}) {
         glUseProgram(p->id);
         glUniform2f(p->screen, float(screenW_), float(screenH_));
@@ -213,13 +209,7 @@ void GLRenderer::DrawUI(World& w) {
                         font_.pixels.data());
     }
     glActiveTexture(GL_TEXTURE0);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    size_t bytes = uiVerts_.size() * sizeof(UIVertex);
-    if (bytes > uiCap_) {
-        uiCap_ = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiCap_), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), uiVerts_.data());
+    Stream(uiVbo_, uiCap_, uiVerts_.data(), uiVerts_.size() * sizeof(UIVertex));
     glBindVertexArray(uiVao_);
     // In drawing order, each run of quads of one kind through its own program.
     auto programOf = [this](const UIVertex& v) {
@@ -242,18 +232,8 @@ void GLRenderer::DrawUI(World& w) {
 
 void GLRenderer::DrawOverlayParticles() {
     if (overlayVerts_.empty()) return;
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
-    size_t bytes = overlayVerts_.size() * sizeof(FxVertex);
-    if (bytes > fxCap_) {
-        fxCap_ = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fxCap_), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), overlayVerts_.data());
+    OverlayState();
+    Stream(fxVbo_, fxCap_, overlayVerts_.data(), overlayVerts_.size() * sizeof(FxVertex));
     DrawFx(0, overlayVerts_.size(), false);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -44,7 +44,9 @@ void FrameRenderer::Render(World& w, RenderBackend& b, const FrameSettings& s) {
             if (buf) ExecuteCommandBuffer(*buf, b, tw, th, targets_);
 
     const bool scaled = tw != sw || th != sh;
-    const bool inPlace = effectCount > 0 && !scaled && b.ScreenTakesScene();
+    // A backend whose screen takes the scene draws it there (or into its own multisampled
+    // stand-in for the screen, resolved by the blit that follows): no off-screen copy.
+    const bool inPlace = !scaled && b.ScreenTakesScene();
     screenView_.width = tw;
     screenView_.height = th;
     screenView_.isScreen = true;

@@ -2,8 +2,8 @@
 // The order of one rendered frame, shared by the GL renderer and the dummy one:
 //   1. the main camera's command lists (before-lighting point) run into their own targets
 //   2. the scene is drawn into the camera's target (an off-screen one when image effects
-//      follow or the render scale is below 1, else the screen; with effects at full scale,
-//      still the screen when the backend's screen has a depth buffer)
+//      follow or the render scale is below 1, else the screen; at full scale, still the
+//      screen when the backend's screen takes the scene, then "copied" onto itself)
 //   3. image effects on the camera's object run in component order, the last onto the screen
 //      (in place when the scene is already there)
 //   4. the user interface is drawn over the screen

@@ -60,8 +60,9 @@ public:
     virtual void DrawScene(World& world, const Camera& cam, int targetW, int targetH) = 0;
     // Draws the user interface over the screen.
     virtual void DrawUI(World& world) = 0;
-    // True when the screen has a depth buffer of its own: the scene is then drawn on it
-    // directly and the image effects work in place, sparing a full-size target and a copy.
+    // True when the scene can be drawn at full scale on the screen (a screen with a depth
+    // buffer, or the backend's own multisampled stand-in resolved onto it by the copy that
+    // follows): the image effects then work in place, sparing a full-size target and a copy.
     virtual bool ScreenTakesScene() const { return false; }
 
 protected:

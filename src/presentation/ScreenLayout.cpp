@@ -61,9 +61,13 @@ void ScreenLayout::LateUpdate() {
         if (r && r->gameObject().activeInHierarchy() && !HiddenByMotion(r->gameObject()))
             if (auto b = engine::LayoutBoxOf(w, r->gameObject())) free.y0 = std::max(free.y0, b->y1);
     if (title) {
-        // The canvas scale, from the title's own layout box.
-        if (auto b = engine::LayoutBoxOf(w, title->gameObject()); b && title->sizeDelta.y > 0)
-            scale = b->height() / title->sizeDelta.y;
+        // The scale of the title's outermost canvas. Not read back from the title's box: the
+        // title is placed by the board below, and a box's height taken at a new place differs
+        // in its last bits, which would move the board and the title again every frame.
+        const engine::Canvas* root = nullptr;
+        for (const engine::GameObject* g = &title->gameObject(); g; g = g->parent())
+            if (auto c = g->GetComponent<engine::Canvas>(); c && c->enabled()) root = c.get();
+        if (root) scale = root->ScaleFactor(w.screenWidth, w.screenHeight);
     }
     const float gapPx = gap * scale;
     const bool sideways = W > H;

@@ -104,8 +104,9 @@ TEST_F(RestingFrameTest, ARestingBoardStopsPresentingAndAnyChangePresentsAgain) 
         json changed = Read("changed" + n), s = Read("settled" + n), r = Read("rested" + n);
         EXPECT_GT(changed["framesPresented"].get<long>(), rested["framesPresented"].get<long>())
             << "the change was not drawn within two frames";
-        if (kChanges[i].rests)
+        if (kChanges[i].rests) {
             EXPECT_EQ(r["framesPresented"], s["framesPresented"]) << "frames drawn at rest after the change";
+        }
         rested = r;
     }
     EXPECT_EQ(rested["moves"], 1) << "the move was not made";

@@ -106,6 +106,37 @@ TEST_F(ScreenshotTest, BoardIsDrawnWhereTheCameraFramesIt) {
     EXPECT_LT(std::fabs(s.Lum(s.w - 8, s.h * 0.5, 4) - Background(s)), 0.05);
 }
 
+// The board's outline against the background is anti-aliased: on most rows crossing the
+// left edge of the leftmost tile, the first pixel off the background is only partly tile
+// (darker than the tile's shading, followed inwards, would make it). Drawn without
+// multisampling, that pixel is tile through and through.
+TEST_F(ScreenshotTest, TheBoardsOutlineIsAntiAliased) {
+    const Shot& s = idle();
+    auto& tiles = s.probe["tiles"];
+    ASSERT_GE(tiles.size(), 2u);
+    double x0 = 1e9, y0 = 0, spacing = 1e9;
+    for (auto& t : tiles)
+        if (double x = t["top"][0]; x < x0) x0 = x, y0 = t["top"][1];
+    for (auto& t : tiles)
+        if (double dx = std::fabs(t["top"][0].get<double>() - x0); dx > 10) spacing = std::min(spacing, dx);
+    ASSERT_LT(spacing, 1e9);
+    int rows = 0, blended = 0;
+    for (int y = int(y0 - spacing * 0.3); y <= int(y0 + spacing * 0.3); ++y) {
+        const int from = std::max(0, int(x0 - spacing));
+        const double bg = s.Lum(from, y, 0);
+        for (int x = from + 1; x < int(x0); ++x) {
+            if (s.Lum(x, y, 0) < bg + 0.01) continue;
+            // The tile's own value here, carried on from the two pixels further in.
+            const double tile = std::max(bg + 0.05, 2 * s.Lum(x + 1, y, 0) - s.Lum(x + 2, y, 0));
+            ++rows;
+            blended += (s.Lum(x, y, 0) - bg) / (tile - bg) < 0.8;
+            break;
+        }
+    }
+    ASSERT_GE(rows, 10) << "the leftmost tile's edge was not found near (" << x0 << ", " << y0 << ")";
+    EXPECT_GE(blended, rows / 2) << blended << " of " << rows << " edge pixels blend tile and background";
+}
+
 TEST_F(ScreenshotTest, LitLampIsBrighterThanUnlitAndItsGlowReachesBeyondIt) {
     auto& before = idle().probe["lamps"];
     auto& after = lit().probe["lamps"];
