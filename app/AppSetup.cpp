@@ -239,7 +239,8 @@ bool Session::Boot(std::string* error) {
     std::vector<std::string> scenes;
     if (list) {
         try {
-            for (auto& s : nlohmann::json::parse(*list)) scenes.push_back(s.get<std::string>());
+            for (auto& s : nlohmann::json::parse(list->data(), list->data() + list->size()))
+                scenes.push_back(s.get<std::string>());
         } catch (const std::exception& e) {
             *error = std::string("Scenes/BuildList: ") + e.what();
             return false;

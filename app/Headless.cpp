@@ -62,7 +62,7 @@ json RecentEvents(size_t most) {
             if (lines.size() > most) lines.erase(lines.begin());
         }
     }
-    for (auto& l : lines) out.push_back(json::parse(l, nullptr, false));
+    for (auto& l : lines) out.push_back(json::parse(l.data(), l.data() + l.size(), nullptr, false));
     return out;
 }
 }  // namespace

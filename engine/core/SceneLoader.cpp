@@ -14,7 +14,9 @@ using IdMap = std::unordered_map<std::string, Ref<GameObject>>;
 // Parses a scene file or part, refusing values nested deeper than kMaxSceneJsonDepth
 // while they are read, so no later step walks an unbounded depth.
 Json ParseBounded(const std::string& text) {
-    return Json::parse(text, [](int depth, Json::parse_event_t event, Json&) {
+    // Read through character pointers, as every other JSON reader of the game does: each
+    // kind of input the JSON library reads from is a parser of its own in the program.
+    return Json::parse(text.data(), text.data() + text.size(), [](int depth, Json::parse_event_t event, Json&) {
         if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
             depth >= kMaxSceneJsonDepth)
             throw SceneError("values nested deeper than " + std::to_string(kMaxSceneJsonDepth) + " levels");

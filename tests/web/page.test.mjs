@@ -2,10 +2,12 @@
 // mouse, touch and keys, saved progress across reloads, damaged saved values, offline start.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { spawnSync } from "node:child_process";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
 import { distDir, distName, launchBrowser, mouseSwipe, phonePage, startServer, state, waitForState } from "./browser.mjs";
 
@@ -151,6 +153,59 @@ describe("the size report", () => {
     const over = report(total - 1);
     assert.equal(over.status, 1);
     assert.match(over.stderr, /1 bytes over its budget/);
+  });
+});
+
+describe("the scenes the page ships", () => {
+  const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+  const minify = (text) => {
+    const dir = mkdtempSync(path.join(os.tmpdir(), "lamplight-json-"));
+    try {
+      writeFileSync(path.join(dir, "in.json"), text);
+      const run = spawnSync("/usr/bin/python3", [path.join(repo, "web/minify_json.py"), path.join(dir, "in.json"),
+        path.join(dir, "out", "in.json")], { encoding: "utf8" });
+      const out = path.join(dir, "out", "in.json");
+      return { status: run.status, stderr: run.stderr, text: existsSync(out) ? readFileSync(out, "utf8") : null };
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  };
+
+  test("lose the whitespace between tokens and keep every string as written", () => {
+    const cases = [
+      ['{ "a" : 1,\n\t"b" : [ 1.50, -2e3 ] }', '{"a":1,"b":[1.50,-2e3]}'],
+      ['{ "text": "Swipe to slide.  Light every lamp." }', '{"text":"Swipe to slide.  Light every lamp."}'],
+      ['[ "say \\"hi\\" ", "a\\\\", " b" ]', '["say \\"hi\\" ","a\\\\"," b"]'],
+      ['{ "\\u00e9 t": "\u00e9 \\n x" }', '{"\\u00e9 t":"\u00e9 \\n x"}'],
+      ["\r\n[ ]\r\n", "[]"],
+    ];
+    for (const [input, want] of cases) {
+      const r = minify(input);
+      assert.equal(r.status, 0, r.stderr);
+      assert.equal(r.text, want, input);
+    }
+  });
+
+  test("stop the build on a damaged file, naming where", () => {
+    const r = minify('{ "a": 1,\n  "b": }');
+    assert.notEqual(r.status, 0);
+    assert.match(r.stderr, /in\.json: line 2 column/);
+    assert.equal(r.text, null);
+  });
+
+  test("are the files of the page's data, minified", () => {
+    // The script lists where each packed file lies in the .data file.
+    const script = readFileSync(path.join(distDir, distName("lamplight.js")), "utf8");
+    const data = readFileSync(path.join(distDir, distName("lamplight.data")));
+    const scenes = path.join(repo, "assets/scenes");
+    const names = readdirSync(scenes).filter((f) => f.endsWith(".json"));
+    assert.ok(names.includes("Main.json"), names.join());
+    for (const name of names) {
+      const m = new RegExp(`"?filename"?:"/resources/Scenes/${name.replace(".", "\\.")}","?start"?:(\\d+),"?end"?:(\\d+)`).exec(script);
+      assert.ok(m, `${name} is not in the page's data`);
+      const shipped = data.subarray(Number(m[1]), Number(m[2])).toString("utf8");
+      assert.equal(shipped, minify(readFileSync(path.join(scenes, name), "utf8")).text, name);
+    }
   });
 });
 
