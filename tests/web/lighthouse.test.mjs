@@ -21,7 +21,8 @@ function launchChromium() {
     "--disable-component-update", "--disable-sync", "--no-first-run", "--no-default-browser-check",
     "--disable-quic", "--mute-audio", "about:blank"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  chrome = spawn(chromiumPath(), args, { stdio: ["ignore", "ignore", "pipe"] });
+  // Its own process group, so that its helper processes end with it.
+  chrome = spawn(chromiumPath(), args, { stdio: ["ignore", "ignore", "pipe"], detached: true });
   return new Promise((resolve, reject) => {
     let seen = "";
     chrome.on("exit", (code) => reject(new Error(`chromium stopped (${code}): ${seen.slice(-400)}`)));
@@ -58,11 +59,17 @@ after(async () => {
   // The profile folder goes once Chromium has exited and stopped writing to it.
   if (chrome && chrome.exitCode === null && chrome.signalCode === null) {
     const exited = new Promise((resolve) => chrome.once("exit", resolve));
-    chrome.kill();
+    process.kill(-chrome.pid, "SIGTERM");
     await exited;
   }
   server?.stop();
-  if (profile) rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
+  // A helper process still closing may write to the profile a moment longer; a folder left in
+  // the temporary directory is no fault of the page, so it is reported, not failed.
+  try {
+    if (profile) rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
+  } catch (e) {
+    console.log(`lighthouse: the browser profile ${profile} was left behind: ${e.code ?? e.message}`);
+  }
 });
 
 // The reasons a run has no performance score: its runtime error, warnings and failed metrics.
