@@ -40,7 +40,7 @@ std::optional<UIBox> ShownBox(engine::World& w, const engine::Ref<engine::UIRect
 // clear of the start title, the swipe hint and the controls the layout keeps clear while
 // they show.
 UIBox Band(engine::World& w, const ScreenLayout& layout, const std::string& side, float reach, const UIBox& b,
-           float gap) {
+           float gap, std::vector<engine::Ref<engine::UIRect>>& hintParts) {
     UIBox band = layout.barsRect();
     if (side == "left") band.x1 = b.x0 - gap;
     else if (side == "right") band.x0 = b.x1 + gap;
@@ -63,10 +63,17 @@ UIBox Band(engine::World& w, const ScreenLayout& layout, const std::string& side
         if (auto box = ShownBox(w, r))
             band = Without(band, {box->x0 - gap, box->y0 - gap, box->x1 + gap, box->y1 + gap});
     if (auto box = ShownBox(w, layout.hint)) {
-        // The hint's label hangs below its rectangle.
+        // The hint's label hangs below its rectangle, and may be wider than it.
         const float drop =
             layout.hint->sizeDelta.y > 0 ? layout.hintLabelDrop * box->height() / layout.hint->sizeDelta.y : 0;
-        band = Without(band, {box->x0 - gap, box->y0 - drop - gap, box->x1 + gap, box->y1 + gap});
+        UIBox all{box->x0, box->y0 - drop, box->x1, box->y1};
+        hintParts.clear();
+        layout.hint->gameObject().GetComponentsInChildren(hintParts);
+        for (const auto& part : hintParts)
+            if (auto p = ShownBox(w, part))
+                all = {std::min(all.x0, p->x0), std::min(all.y0, p->y0), std::max(all.x1, p->x1),
+                       std::max(all.y1, p->y1)};
+        band = Without(band, {all.x0 - gap, all.y0 - gap, all.x1 + gap, all.y1 + gap});
     }
     return band;
 }
@@ -85,7 +92,7 @@ void DecorAnchor::LateUpdate() {
     }
     const UIBox b = *board;
     const float shortSide = std::min(W, H), gap = shortSide * 0.02f;
-    UIBox band = Band(w, *layout, side, reach, b, gap);
+    UIBox band = Band(w, *layout, side, reach, b, gap, hintParts_);
     // The board's depth and how many pixels a world unit spans there.
     engine::Vec3 origin, forward, dir;
     cam->ScreenPointToRay({W * 0.5f, H * 0.5f}, origin, forward);
@@ -94,15 +101,15 @@ void DecorAnchor::LateUpdate() {
     const float pxPerUnit = H / (2 * depth * std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180.0f));
     auto floater = gameObject().GetComponent<Floater>();
     const float bobPx = floater ? floater->positionLimit().length() * pxPerUnit : 0;
-    // Room for the piece's sphere, its bobbing, and a little for perspective.
-    auto room = [&](const UIBox& r) {
-        return std::min({size * shortSide, r.width() / 1.1f, (r.height() - 2 * bobPx) / 1.1f});
-    };
+    // Room for the piece's sphere, its bobbing, and a little for perspective; never so big that
+    // the scenery outweighs a small board.
+    const float largest = std::min(size * shortSide, boardShare * std::min(b.width(), b.height()));
+    auto room = [&](const UIBox& r) { return std::min({largest, r.width() / 1.1f, (r.height() - 2 * bobPx) / 1.1f}); };
     float d = room(band);
-    if (d < 0.5f * size * shortSide && !otherwise.empty()) {
+    if (d < 0.5f * largest && !otherwise.empty()) {
         // Cramped on its own side: the piece goes to the other side it is given when that
         // side holds it bigger.
-        const UIBox alt = Band(w, *layout, otherwise, reach, b, gap);
+        const UIBox alt = Band(w, *layout, otherwise, reach, b, gap, hintParts_);
         if (room(alt) > d) band = alt, d = room(alt);
     }
     if (d < minSize * shortSide || depth <= 0) {
@@ -145,6 +152,7 @@ void DecorAnchor::Reflect(engine::TypeBuilder<DecorAnchor>& t) {
         .field("along", &DecorAnchor::along)
         .field("size", &DecorAnchor::size)
         .field("minSize", &DecorAnchor::minSize)
+        .field("boardShare", &DecorAnchor::boardShare)
         .field("meshRadius", &DecorAnchor::meshRadius)
         .field("alpha", &DecorAnchor::alpha)
         .field("useBallColor", &DecorAnchor::useBallColor)

@@ -7,6 +7,7 @@
 // bobbing motion (a `Floater`) keeps running around the new rest position.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
@@ -24,6 +25,7 @@ public:
     float along = 0.5f;         // where in the band, 0 at its left or bottom end
     float size = 0.12f;         // wanted diameter, share of the screen's short side
     float minSize = 0.04f;      // below this share the piece is hidden
+    float boardShare = 0.6f;    // largest diameter, share of the board's shorter side as drawn
     float meshRadius = 0.87f;   // the mesh's bounding radius at scale 1 (a unit cube's)
     float alpha = 0.45f;        // opacity of the palette tint
     bool useBallColor = false;  // tint with the palette's ball colour instead of its main colour
@@ -39,6 +41,7 @@ public:
 
 private:
     std::optional<engine::UIBox> slot_;
+    std::vector<engine::Ref<engine::UIRect>> hintParts_;  // reused each frame, so nothing allocates
 };
 
 }  // namespace lamplight

@@ -262,6 +262,9 @@ TEST_F(ScreensTest, DecorSitsBesideTheBoardClearOfTheInterfaceOnEveryScreen) {
                     pieces.push_back(r);
                     // Big enough to read as a shape, not dust.
                     EXPECT_GE(std::max(r.width(), r.height()), 0.025f * float(std::min(s.width, s.height))) << name;
+                    // Scenery, not the subject: never bigger than the board it sits beside.
+                    EXPECT_LE(std::max(r.width(), r.height()), std::min(board.width(), board.height()))
+                        << name << " " << Str(r) << " outweighs the board " << Str(board);
                 }
                 // A small board leaves room around it; a big one may leave none, and its decor hides.
                 if (level == 1) { EXPECT_GE(shown, 1) << "decor shows beside the board"; }
