@@ -50,9 +50,7 @@ export function startServer() {
 export async function launchBrowser() {
   const args = ["--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
     "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-    "--disable-quic", "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-    // Sound waits for a gesture as on a phone, whatever the browser's own engagement heuristics say.
-    "--autoplay-policy=user-gesture-required"];
+    "--disable-quic", "--disable-background-timer-throttling", "--disable-renderer-backgrounding"];
   // The sandbox cannot run as root; it stays on for everyone else.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
