@@ -96,7 +96,9 @@ describe("the level editor", () => {
 
     // Loaded again: the saved level is still listed.
     await page.reload();
-    const again = await waitForState(page, (st) => st.scene === "Main" && st.editor, "the game again");
+    // The editor reads its record when it starts, which may be a frame after the scene shows.
+    const again = await waitForState(page, (st) => st.scene === "Main" && st.editor?.saved.length > 0,
+      "the saved level read again");
     assert.deepEqual(again.editor.saved, saved.editor.saved);
     await context.close();
   });
