@@ -290,8 +290,10 @@ describe("input", () => {
     await page.addInitScript(() => {
       const Base = window.AudioContext;
       window.audioContexts = [];
+      // A phone holds a new audio context until a gesture; this headless browser may not, so
+      // each context starts held, as a phone's would, and only the page's own resume runs it.
       window.AudioContext = class extends Base {
-        constructor(...a) { super(...a); window.audioContexts.push(this); }
+        constructor(...a) { super(...a); this.suspend(); window.audioContexts.push(this); }
       };
     });
     await page.goto(server.url);
