@@ -61,6 +61,32 @@ void ReleaseFreedMemory() {
 #endif
 }
 
+// The driver compiles a shader variant the first time a program meets a new state: that
+// happens in the first few hundred frames (each screen shown for the first time), and each
+// compile leaves megabytes of freed scratch on the heap. Called once a frame while the game
+// warms up, this hands the scratch back whenever the heap has grown since the last call, so
+// one compile's scratch is never stacked on the next one's or on the targets that follow.
+class ScratchReleaser {
+public:
+    void AfterFrame() {
+#if defined(__GLIBC__)
+        if (framesLeft_ <= 0) return;
+        --framesLeft_;
+        struct mallinfo2 m = mallinfo2();
+        size_t heap = m.arena + m.hblkhd;
+        if (heap > lastHeap_) {
+            malloc_trim(0);
+            m = mallinfo2();
+            lastHeap_ = m.arena + m.hblkhd;
+        }
+#endif
+    }
+
+private:
+    int framesLeft_ = 600;
+    size_t lastHeap_ = 0;
+};
+
 bool HaveDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
@@ -365,7 +391,8 @@ int RunWindow(const AppOptions& opts) {
             glfwSetWindowRefreshCallback(
                 win, [](GLFWwindow* w) { static_cast<Game*>(glfwGetWindowUserPointer(w))->renderer.RequestRedraw(); });
             double last = glfwGetTime();
-            long frames = 0;
+            ScratchReleaser scratch;
+            ReleaseFreedMemory();  // the programs' compile scratch, before any target exists
             while (!glfwWindowShouldClose(win) && !game.session.world().quitting()) {
                 glfwPollEvents();
                 double now = glfwGetTime();
@@ -378,8 +405,7 @@ int RunWindow(const AppOptions& opts) {
                 if (game.session.world().framePresented()) glfwSwapBuffers(win);
                 // Undrawn, nothing waits for the display: wait for input until the next refresh.
                 else if (double left = last + 1.0 / refresh - glfwGetTime(); left > 0) glfwWaitEventsTimeout(left);
-                // The first frames compile the shader variants; give the compiler's scratch back.
-                if (++frames == 30) ReleaseFreedMemory();
+                scratch.AfterFrame();
             }
             game.Unhook();
         }
@@ -465,7 +491,12 @@ int RunBenchFrames(const AppOptions& opts) {
             glfwGetFramebufferSize(win, &world.screenWidth, &world.screenHeight);
             game.Hook();
             // Past the splash and the level's first animations, then N frames timed.
-            for (int i = 0; i < int(4.0 / opts.dt); ++i) game.session.Frame(opts.dt);
+            ReleaseFreedMemory();
+            ScratchReleaser scratch;
+            for (int i = 0; i < int(4.0 / opts.dt); ++i) {
+                game.session.Frame(opts.dt);
+                scratch.AfterFrame();
+            }
             glFinish();
             std::vector<double> ms;
             ms.reserve(size_t(opts.benchFrames));
