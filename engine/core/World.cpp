@@ -91,6 +91,8 @@ void World::goLive(GameObject& go, bool parentActive) {
     bool active = parentActive && go.activeSelf_;
     for (auto& c : go.components_) {
         components_.push_back(c);
+        updaters_.push_back(c);
+        lateUpdaters_.push_back(c);
         ++componentsVersion_;
         if (active) {
             if (!c->awoken_) {
@@ -108,6 +110,8 @@ void World::goLive(GameObject& go, bool parentActive) {
 
 void World::registerComponent(const Ref<Component>& c) {
     components_.push_back(c);
+    updaters_.push_back(c);
+    lateUpdaters_.push_back(c);
     ++componentsVersion_;
     if (c->object_->activeInHierarchy()) {
         if (!c->awoken_) {
@@ -376,9 +380,10 @@ void World::compact() {
     if (!dirtyComponents_) return;
     dirtyComponents_ = false;
     const size_t before = components_.size();
-    components_.erase(
-        std::remove_if(components_.begin(), components_.end(), [](const Ref<Component>& c) { return c->destroyed(); }),
-        components_.end());
+    auto gone = [](const Ref<Component>& c) { return c->destroyed(); };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), gone), updaters_.end());
+    lateUpdaters_.erase(std::remove_if(lateUpdaters_.begin(), lateUpdaters_.end(), gone), lateUpdaters_.end());
     if (components_.size() != before) ++componentsVersion_;
 }
 
@@ -401,18 +406,30 @@ void World::Frame(double dt) {
     ++tick_;
     runPresses();
     ++tick_;
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i].get();
+    bool idle = false;  // a component found to have no Update leaves the list after the loop
+    for (size_t i = 0, n = updaters_.size(); i < n; ++i) {
+        Component* c = updaters_[i].get();
         if (c->started_ && !c->noUpdate_ && c->isActiveAndEnabled()) c->Update();
+        idle |= c->noUpdate_;
     }
+    if (idle)
+        updaters_.erase(
+            std::remove_if(updaters_.begin(), updaters_.end(), [](const Ref<Component>& c) { return c->noUpdate_; }),
+            updaters_.end());
     ++tick_;
     resumeRoutines(false);
     runInvokes();
     ++tick_;
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i].get();
+    idle = false;
+    for (size_t i = 0, n = lateUpdaters_.size(); i < n; ++i) {
+        Component* c = lateUpdaters_[i].get();
         if (c->started_ && !c->noLateUpdate_ && c->isActiveAndEnabled()) c->LateUpdate();
+        idle |= c->noLateUpdate_;
     }
+    if (idle)
+        lateUpdaters_.erase(std::remove_if(lateUpdaters_.begin(), lateUpdaters_.end(),
+                                           [](const Ref<Component>& c) { return c->noLateUpdate_; }),
+                            lateUpdaters_.end());
     ++tick_;
     processDestroys();
     const bool activated = processSceneLoad();

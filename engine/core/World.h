@@ -169,6 +169,9 @@ private:
 
     std::vector<Ref<GameObject>> roots_;
     std::vector<Ref<Component>> components_;  // live components in creation order
+    // The same, less those whose Update or LateUpdate turned out to be the empty default, so
+    // that a frame visits only components with per-frame work (still in creation order).
+    std::vector<Ref<Component>> updaters_, lateUpdaters_;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
