@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Motions.h"
 #include "engine/render/TargetGroup.h"
+#include "presentation/SidewaysRect.h"
 
 namespace lamplight {
 
@@ -19,6 +20,12 @@ namespace {
 bool HiddenByMotion(const engine::GameObject& go) {
     auto anim = go.GetComponent<engine::Animator>();
     return anim && anim->enabled() && engine::MotionHidesInput(*anim);
+}
+
+// A bar member that sideways stands beside the board rather than bounding its bar.
+bool BesideBoard(const engine::GameObject& go, bool sideways) {
+    auto placed = go.GetComponent<SidewaysRect>();
+    return sideways && placed && placed->enabled() && placed->besideBoard;
 }
 
 // Of the four parts of `free` left beside `control` (kept `gapPx` away from it), the one
@@ -81,11 +88,15 @@ void ScreenLayout::LateUpdate() {
     UIBox free{std::max(0.0f, safe.left), std::max(0.0f, safe.bottom), W - std::max(0.0f, safe.right),
                H - std::max(0.0f, safe.top)};
     float scale = 1;
+    const bool sideways = W > H;
+    // Sideways, bar members placed in a column beside the board bound no bar: they are kept
+    // clear of as play controls are (the scene lists them in keepClear too).
     for (auto& r : topBar)
-        if (r && r->gameObject().activeInHierarchy())
+        if (r && r->gameObject().activeInHierarchy() && !BesideBoard(r->gameObject(), sideways))
             if (auto b = engine::LayoutBoxOf(w, r->gameObject())) free.y1 = std::min(free.y1, b->y0);
     for (auto& r : bottomBar)
-        if (r && r->gameObject().activeInHierarchy() && !HiddenByMotion(r->gameObject()))
+        if (r && r->gameObject().activeInHierarchy() && !HiddenByMotion(r->gameObject()) &&
+            !BesideBoard(r->gameObject(), sideways))
             if (auto b = engine::LayoutBoxOf(w, r->gameObject())) free.y0 = std::max(free.y0, b->y1);
     if (title) {
         // The scale of the title's outermost canvas. Not read back from the title's box: the
@@ -97,7 +108,6 @@ void ScreenLayout::LateUpdate() {
         if (root) scale = root->ScaleFactor(w.screenWidth, w.screenHeight);
     }
     const float gapPx = gap * scale;
-    const bool sideways = W > H;
     const bool hintShows = hint && hint->gameObject().activeInHierarchy();
     const float hintH = hint ? (hint->sizeDelta.y + hintLabelDrop) * scale : 0;
     auto canvasBox =
