@@ -89,15 +89,22 @@ void ScreenLayout::LateUpdate() {
                H - std::max(0.0f, safe.top)};
     float scale = 1;
     const bool sideways = W > H;
-    // Sideways, bar members placed in a column beside the board bound no bar: they are kept
-    // clear of as play controls are (the scene lists them in keepClear too).
-    for (auto& r : topBar)
-        if (r && r->gameObject().activeInHierarchy() && !BesideBoard(r->gameObject(), sideways))
-            if (auto b = engine::LayoutBoxOf(w, r->gameObject())) free.y1 = std::min(free.y1, b->y0);
-    for (auto& r : bottomBar)
-        if (r && r->gameObject().activeInHierarchy() && !HiddenByMotion(r->gameObject()) &&
-            !BesideBoard(r->gameObject(), sideways))
-            if (auto b = engine::LayoutBoxOf(w, r->gameObject())) free.y0 = std::max(free.y0, b->y1);
+    // Sideways, bar members placed in a column beside the board bound no bar: the board
+    // keeps clear of them as of the play buttons, after those.
+    std::vector<engine::Ref<engine::UIRect>> besides = keepClear;
+    for (auto* bar : {&topBar, &bottomBar})
+        for (auto& r : *bar) {
+            if (!r || !r->gameObject().activeInHierarchy()) continue;
+            if (BesideBoard(r->gameObject(), sideways)) {
+                besides.push_back(r);
+                continue;
+            }
+            if (bar == &bottomBar && HiddenByMotion(r->gameObject())) continue;
+            if (auto b = engine::LayoutBoxOf(w, r->gameObject())) {
+                if (bar == &topBar) free.y1 = std::min(free.y1, b->y0);
+                else free.y0 = std::max(free.y0, b->y1);
+            }
+        }
     if (title) {
         // The scale of the title's outermost canvas. Not read back from the title's box: the
         // title is placed by the board below, and a box's height taken at a new place differs
@@ -144,7 +151,7 @@ void ScreenLayout::LateUpdate() {
                    box->max.y, box->max.z};
     if (key != layoutKey_) layoutKey_ = key, inTheWay_ = false;
     std::vector<UIBox> controls;
-    for (auto& r : keepClear) {
+    for (auto& r : besides) {
         if (!r || !r->gameObject().activeInHierarchy() || HiddenByMotion(r->gameObject())) continue;
         auto b = engine::LayoutBoxOf(w, r->gameObject());
         if (!b || b->x1 <= free.x0 || b->x0 >= free.x1 || b->y1 <= free.y0 || b->y0 >= free.y1) continue;
