@@ -91,14 +91,9 @@ void ScreenLayout::LateUpdate() {
     const bool sideways = W > H;
     // Sideways, bar members placed in a column beside the board bound no bar: the board
     // keeps clear of them as of the play buttons, after those.
-    std::vector<engine::Ref<engine::UIRect>> besides = keepClear;
     for (auto* bar : {&topBar, &bottomBar})
         for (auto& r : *bar) {
-            if (!r || !r->gameObject().activeInHierarchy()) continue;
-            if (BesideBoard(r->gameObject(), sideways)) {
-                besides.push_back(r);
-                continue;
-            }
+            if (!r || !r->gameObject().activeInHierarchy() || BesideBoard(r->gameObject(), sideways)) continue;
             if (bar == &bottomBar && HiddenByMotion(r->gameObject())) continue;
             if (auto b = engine::LayoutBoxOf(w, r->gameObject())) {
                 if (bar == &topBar) free.y1 = std::min(free.y1, b->y0);
@@ -151,12 +146,16 @@ void ScreenLayout::LateUpdate() {
                    box->max.y, box->max.z};
     if (key != layoutKey_) layoutKey_ = key, inTheWay_ = false;
     std::vector<UIBox> controls;
-    for (auto& r : besides) {
-        if (!r || !r->gameObject().activeInHierarchy() || HiddenByMotion(r->gameObject())) continue;
+    auto keepClearOf = [&](const engine::Ref<engine::UIRect>& r) {
+        if (!r || !r->gameObject().activeInHierarchy() || HiddenByMotion(r->gameObject())) return;
         auto b = engine::LayoutBoxOf(w, r->gameObject());
-        if (!b || b->x1 <= free.x0 || b->x0 >= free.x1 || b->y1 <= free.y0 || b->y0 >= free.y1) continue;
+        if (!b || b->x1 <= free.x0 || b->x0 >= free.x1 || b->y1 <= free.y0 || b->y0 >= free.y1) return;
         controls.push_back(*b);
-    }
+    };
+    for (auto& r : keepClear) keepClearOf(r);
+    for (auto* bar : {&topBar, &bottomBar})
+        for (auto& r : *bar)
+            if (r && BesideBoard(r->gameObject(), sideways)) keepClearOf(r);
     const std::optional<UIBox> shown = BoardOnScreen();
     // How far the framing's top lies above the tallest figure as drawn now.
     const std::optional<UIBox> figures = BoxOnScreen(drawnInsetMin, drawnInsetMax, figureHeight);
