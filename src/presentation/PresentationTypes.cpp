@@ -11,6 +11,7 @@
 #include "presentation/Rotate.h"
 #include "presentation/RotateR.h"
 #include "presentation/ScreenLayout.h"
+#include "presentation/SidewaysRect.h"
 #include "presentation/SoundBoard.h"
 #include "presentation/SplashLamp.h"
 
@@ -24,6 +25,7 @@ void RegisterPresentationTypes() {
     r.Register<Floater>("Floater");
     r.Register<LevelCountText>("LevelCountText");
     r.Register<ScreenLayout>("ScreenLayout");
+    r.Register<SidewaysRect>("SidewaysRect");
     r.Register<Rotate>("Rotate");
     r.Register<RotateR>("RotateR");
     r.Register<LevelSelect>("LevelSelect");

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Motions.h"
 #include "engine/render/TargetGroup.h"
+#include "presentation/SidewaysRect.h"
 
 namespace lamplight {
 
@@ -19,6 +20,12 @@ namespace {
 bool HiddenByMotion(const engine::GameObject& go) {
     auto anim = go.GetComponent<engine::Animator>();
     return anim && anim->enabled() && engine::MotionHidesInput(*anim);
+}
+
+// A bar member that sideways stands beside the board rather than bounding its bar.
+bool BesideBoard(const engine::GameObject& go, bool sideways) {
+    auto placed = go.GetComponent<SidewaysRect>();
+    return sideways && placed && placed->enabled() && placed->besideBoard;
 }
 
 // Of the four parts of `free` left beside `control` (kept `gapPx` away from it), the one
@@ -81,12 +88,18 @@ void ScreenLayout::LateUpdate() {
     UIBox free{std::max(0.0f, safe.left), std::max(0.0f, safe.bottom), W - std::max(0.0f, safe.right),
                H - std::max(0.0f, safe.top)};
     float scale = 1;
-    for (auto& r : topBar)
-        if (r && r->gameObject().activeInHierarchy())
-            if (auto b = engine::LayoutBoxOf(w, r->gameObject())) free.y1 = std::min(free.y1, b->y0);
-    for (auto& r : bottomBar)
-        if (r && r->gameObject().activeInHierarchy() && !HiddenByMotion(r->gameObject()))
-            if (auto b = engine::LayoutBoxOf(w, r->gameObject())) free.y0 = std::max(free.y0, b->y1);
+    const bool sideways = W > H;
+    // Sideways, bar members placed in a column beside the board bound no bar: the board
+    // keeps clear of them as of the play buttons, after those.
+    for (auto* bar : {&topBar, &bottomBar})
+        for (auto& r : *bar) {
+            if (!r || !r->gameObject().activeInHierarchy() || BesideBoard(r->gameObject(), sideways)) continue;
+            if (bar == &bottomBar && HiddenByMotion(r->gameObject())) continue;
+            if (auto b = engine::LayoutBoxOf(w, r->gameObject())) {
+                if (bar == &topBar) free.y1 = std::min(free.y1, b->y0);
+                else free.y0 = std::max(free.y0, b->y1);
+            }
+        }
     if (title) {
         // The scale of the title's outermost canvas. Not read back from the title's box: the
         // title is placed by the board below, and a box's height taken at a new place differs
@@ -97,7 +110,6 @@ void ScreenLayout::LateUpdate() {
         if (root) scale = root->ScaleFactor(w.screenWidth, w.screenHeight);
     }
     const float gapPx = gap * scale;
-    const bool sideways = W > H;
     const bool hintShows = hint && hint->gameObject().activeInHierarchy();
     const float hintH = hint ? (hint->sizeDelta.y + hintLabelDrop) * scale : 0;
     auto canvasBox =
@@ -134,12 +146,16 @@ void ScreenLayout::LateUpdate() {
                    box->max.y, box->max.z};
     if (key != layoutKey_) layoutKey_ = key, inTheWay_ = false;
     std::vector<UIBox> controls;
-    for (auto& r : keepClear) {
-        if (!r || !r->gameObject().activeInHierarchy() || HiddenByMotion(r->gameObject())) continue;
+    auto keepClearOf = [&](const engine::Ref<engine::UIRect>& r) {
+        if (!r || !r->gameObject().activeInHierarchy() || HiddenByMotion(r->gameObject())) return;
         auto b = engine::LayoutBoxOf(w, r->gameObject());
-        if (!b || b->x1 <= free.x0 || b->x0 >= free.x1 || b->y1 <= free.y0 || b->y0 >= free.y1) continue;
+        if (!b || b->x1 <= free.x0 || b->x0 >= free.x1 || b->y1 <= free.y0 || b->y0 >= free.y1) return;
         controls.push_back(*b);
-    }
+    };
+    for (auto& r : keepClear) keepClearOf(r);
+    for (auto* bar : {&topBar, &bottomBar})
+        for (auto& r : *bar)
+            if (r && BesideBoard(r->gameObject(), sideways)) keepClearOf(r);
     const std::optional<UIBox> shown = BoardOnScreen();
     // How far the framing's top lies above the tallest figure as drawn now.
     const std::optional<UIBox> figures = BoxOnScreen(drawnInsetMin, drawnInsetMax, figureHeight);

@@ -22,7 +22,9 @@ public:
     std::vector<engine::Ref<engine::UIRect>> topBar;     // the board stays under these
     std::vector<engine::Ref<engine::UIRect>> bottomBar;  // and over these (when shown)
     // Controls inside the bars (the play buttons) that the board and decor keep clear of
-    // while they show: the board is framed in the largest part of the free rectangle beside them.
+    // while they show: the board is framed in the largest part of the free rectangle beside them,
+    // taking them in their order. Sideways, bar members a SidewaysRect stands beside the board
+    // are kept clear of after these; listed here too, decor keeps clear of them as well.
     std::vector<engine::Ref<engine::UIRect>> keepClear;
     float keepClearGap = 0;  // canvas units kept between the board and those controls
     // World units the tallest figure (bulb, obstacle) stands above the tiles: below the

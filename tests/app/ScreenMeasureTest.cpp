@@ -407,6 +407,22 @@ void AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideItSideways() {
     }
 }
 
+// Sideways the play controls stand in columns at the sides: the board as drawn takes the
+// middle and most of the height, small boards and large.
+void SidewaysTheBoardTakesMostOfTheScreensHeight() {
+    using T = ScreenMeasureTest;
+    for (const auto& c : T::framed()) {
+        const Shot& s = T::Get(c.name);
+        if (s.w <= s.h) continue;
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(s.probe.contains("board"));
+        const Rect board = RectOf(s.probe["board"]);
+        EXPECT_GE(board.y1 - board.y0, 0.45 * s.h) << "the board is drawn in " << board.Str();
+        EXPECT_LT(std::fabs((board.x0 + board.x1) * 0.5 - s.w * 0.5), s.w * 0.1)
+            << "the board is drawn off the middle in " << board.Str();
+    }
+}
+
 // One run of the game program per screen serves every check.
 TEST_F(ScreenMeasureTest, EveryScreenMeasuresUp) {
     TakeShots();
@@ -431,6 +447,10 @@ TEST_F(ScreenMeasureTest, EveryScreenMeasuresUp) {
     {
         SCOPED_TRACE("AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideItSideways");
         AResumedLevelsTitleLiesAboveItsBoardUprightAndBesideItSideways();
+    }
+    {
+        SCOPED_TRACE("SidewaysTheBoardTakesMostOfTheScreensHeight");
+        SidewaysTheBoardTakesMostOfTheScreensHeight();
     }
 }
 

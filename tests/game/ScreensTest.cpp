@@ -272,5 +272,50 @@ TEST_F(ScreensTest, DecorSitsBesideTheBoardClearOfTheInterfaceOnEveryScreen) {
         }
 }
 
+// Sideways the play controls stand in a column at the left and the level's title and
+// progress in one at the right, so the board takes the middle and most of the height;
+// turned upright again, every control is back where the upright screen puts it.
+TEST_F(ScreensTest, SidewaysTheControlsStandInColumnsAndTheBoardTakesMostOfTheHeight) {
+    const std::vector<const char*> leftColumn = {"NoAdsButton", "Moves",        "UndoButton", "RestartButton",
+                                                 "HintButton",  "LevelsButton", "ShareButton"};
+    const std::vector<const char*> rightColumn = {"SettingsButton", "LevelText", "ProgressBar", "Percent"};
+    const Screen& upright = kScreens[0];
+    for (const Screen& s : kScreens) {
+        if (s.width <= s.height) continue;
+        for (int level : {3, 11, 225}) {
+            SCOPED_TRACE(std::string(s.name) + ", level " + std::to_string(level));
+            ShowLevel(upright, level);
+            Press();
+            Seconds(1);
+            std::vector<engine::UIBox> uprightBoxes;
+            for (const auto* column : {&leftColumn, &rightColumn})
+                for (const char* name : *column) uprightBoxes.push_back(Box(name));
+            UseScreen(s);
+            Seconds(3);  // the camera settles on the new framing
+            const engine::UIBox board = DrawnBoard(world());
+            EXPECT_GE(board.height(), 0.45f * float(s.height)) << "the board is drawn in " << Str(board);
+            for (const char* name : leftColumn) {
+                if (!world().FindObject(name)->activeInHierarchy()) continue;
+                const engine::UIBox b = Box(name);
+                EXPECT_LT(b.x1, board.x0) << name << " " << Str(b) << " is not left of the board " << Str(board);
+            }
+            for (const char* name : rightColumn) {
+                const engine::UIBox b = Box(name);
+                EXPECT_GT(b.x0, board.x1) << name << " " << Str(b) << " is not right of the board " << Str(board);
+            }
+            UseScreen(upright);
+            Frames(1);
+            size_t i = 0;
+            for (const auto* column : {&leftColumn, &rightColumn})
+                for (const char* name : *column) {
+                    const engine::UIBox b = Box(name), was = uprightBoxes[i++];
+                    EXPECT_TRUE(std::fabs(b.x0 - was.x0) < 0.01f && std::fabs(b.y0 - was.y0) < 0.01f &&
+                                std::fabs(b.x1 - was.x1) < 0.01f && std::fabs(b.y1 - was.y1) < 0.01f)
+                        << name << " upright again at " << Str(b) << ", not " << Str(was);
+                }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lamplight::testing
