@@ -9,6 +9,7 @@
 #include "engine/render/TargetGroup.h"
 #include "presentation/Floater.h"
 #include "presentation/ScreenLayout.h"
+#include "presentation/SidewaysRect.h"
 
 namespace lamplight {
 
@@ -62,6 +63,15 @@ UIBox Band(engine::World& w, const ScreenLayout& layout, const std::string& side
     for (const auto& r : layout.keepClear)
         if (auto box = ShownBox(w, r))
             band = Without(band, {box->x0 - gap, box->y0 - gap, box->x1 + gap, box->y1 + gap});
+    // Sideways, bar members may stand in columns beside the board, inside the bars' rectangle.
+    if (w.screenWidth > w.screenHeight)
+        for (const auto* bar : {&layout.topBar, &layout.bottomBar})
+            for (const auto& r : *bar) {
+                auto placed = r ? r->gameObject().GetComponent<SidewaysRect>() : nullptr;
+                if (!placed || !placed->enabled() || !placed->besideBoard) continue;
+                if (auto box = ShownBox(w, r))
+                    band = Without(band, {box->x0 - gap, box->y0 - gap, box->x1 + gap, box->y1 + gap});
+            }
     if (auto box = ShownBox(w, layout.hint)) {
         // The hint's label hangs below its rectangle, and may be wider than it.
         const float drop =

@@ -244,7 +244,7 @@ TEST_F(ScreensTest, DecorSitsBesideTheBoardClearOfTheInterfaceOnEveryScreen) {
                 std::vector<std::pair<std::string, engine::UIBox>> interface;
                 for (const char* name : {"LevelText", "ProgressBar", "Percent", "SettingsButton", "NoAdsButton",
                                          "Banner", "StartTitle", "FingerHint", "Hint", "Moves", "UndoButton",
-                                         "RestartButton", "HintButton", "LevelsButton", "ShareButton"})
+                                         "RestartButton", "HintButton", "LevelsButton", "ShareButton", "SkipButton"})
                     if (world().FindObject(name)->activeInHierarchy()) interface.emplace_back(name, Box(name));
                 int shown = 0;
                 std::vector<engine::UIBox> pieces;
