@@ -9,7 +9,6 @@
 #include "engine/render/TargetGroup.h"
 #include "presentation/Floater.h"
 #include "presentation/ScreenLayout.h"
-#include "presentation/SidewaysRect.h"
 
 namespace lamplight {
 
@@ -32,16 +31,11 @@ UIBox Without(const UIBox& band, const UIBox& obstacle) {
     return best;
 }
 
-// The screen rectangle of a UI object while it shows.
-std::optional<UIBox> ShownBox(engine::World& w, const engine::Ref<engine::UIRect>& r) {
-    if (!r || !r->gameObject().activeInHierarchy()) return std::nullopt;
-    return engine::LayoutBoxOf(w, r->gameObject());
-}
 // The free band on one side of the board b: inside the bars and the screen, near the board,
 // clear of the start title, the swipe hint and the controls the layout keeps clear while
 // they show.
 UIBox Band(engine::World& w, const ScreenLayout& layout, const std::string& side, float reach, const UIBox& b,
-           float gap, std::vector<engine::Ref<engine::UIRect>>& hintParts) {
+           float gap) {
     UIBox band = layout.barsRect();
     if (side == "left") band.x1 = b.x0 - gap;
     else if (side == "right") band.x0 = b.x1 + gap;
@@ -58,33 +52,8 @@ UIBox Band(engine::World& w, const ScreenLayout& layout, const std::string& side
     }
     band = {std::max(band.x0, 0.0f) + gap, std::max(band.y0, 0.0f) + gap, std::min(band.x1, float(w.screenWidth)) - gap,
             std::min(band.y1, float(w.screenHeight)) - gap};
-    if (auto box = ShownBox(w, layout.title))
-        band = Without(band, {box->x0 - gap, box->y0 - gap, box->x1 + gap, box->y1 + gap});
-    for (const auto& r : layout.keepClear)
-        if (auto box = ShownBox(w, r))
-            band = Without(band, {box->x0 - gap, box->y0 - gap, box->x1 + gap, box->y1 + gap});
-    // Sideways, bar members may stand in columns beside the board, inside the bars' rectangle.
-    if (w.screenWidth > w.screenHeight)
-        for (const auto* bar : {&layout.topBar, &layout.bottomBar})
-            for (const auto& r : *bar) {
-                auto placed = r ? r->gameObject().GetComponent<SidewaysRect>() : nullptr;
-                if (!placed || !placed->enabled() || !placed->besideBoard) continue;
-                if (auto box = ShownBox(w, r))
-                    band = Without(band, {box->x0 - gap, box->y0 - gap, box->x1 + gap, box->y1 + gap});
-            }
-    if (auto box = ShownBox(w, layout.hint)) {
-        // The hint's label hangs below its rectangle, and may be wider than it.
-        const float drop =
-            layout.hint->sizeDelta.y > 0 ? layout.hintLabelDrop * box->height() / layout.hint->sizeDelta.y : 0;
-        UIBox all{box->x0, box->y0 - drop, box->x1, box->y1};
-        hintParts.clear();
-        layout.hint->gameObject().GetComponentsInChildren(hintParts);
-        for (const auto& part : hintParts)
-            if (auto p = ShownBox(w, part))
-                all = {std::min(all.x0, p->x0), std::min(all.y0, p->y0), std::max(all.x1, p->x1),
-                       std::max(all.y1, p->y1)};
-        band = Without(band, {all.x0 - gap, all.y0 - gap, all.x1 + gap, all.y1 + gap});
-    }
+    for (const UIBox& box : layout.DecorObstacles())
+        band = Without(band, {box.x0 - gap, box.y0 - gap, box.x1 + gap, box.y1 + gap});
     return band;
 }
 }  // namespace
@@ -102,7 +71,7 @@ void DecorAnchor::LateUpdate() {
     }
     const UIBox b = *board;
     const float shortSide = std::min(W, H), gap = shortSide * 0.02f;
-    UIBox band = Band(w, *layout, side, reach, b, gap, hintParts_);
+    UIBox band = Band(w, *layout, side, reach, b, gap);
     // The board's depth and how many pixels a world unit spans there.
     engine::Vec3 origin, forward, dir;
     cam->ScreenPointToRay({W * 0.5f, H * 0.5f}, origin, forward);
@@ -119,7 +88,7 @@ void DecorAnchor::LateUpdate() {
     if (d < 0.5f * largest && !otherwise.empty()) {
         // Cramped on its own side: the piece goes to the other side it is given when that
         // side holds it bigger.
-        const UIBox alt = Band(w, *layout, otherwise, reach, b, gap, hintParts_);
+        const UIBox alt = Band(w, *layout, otherwise, reach, b, gap);
         if (room(alt) > d) band = alt, d = room(alt);
     }
     if (d < minSize * shortSide || depth <= 0) {

@@ -41,7 +41,6 @@ public:
 
 private:
     std::optional<engine::UIBox> slot_;
-    std::vector<engine::Ref<engine::UIRect>> hintParts_;  // reused each frame, so nothing allocates
 };
 
 }  // namespace lamplight

@@ -80,8 +80,44 @@ std::optional<UIBox> ScreenLayout::BoxOnScreen(engine::Vec3 insetMin, engine::Ve
     return r;
 }
 
+const std::vector<UIBox>& ScreenLayout::DecorObstacles() const {
+    engine::World& w = world();
+    if (obstaclesFrame_ == w.time.frameCount) return obstacles_;
+    obstaclesFrame_ = w.time.frameCount;
+    obstacles_.clear();
+    auto shown = [&](const engine::Ref<engine::UIRect>& r) -> std::optional<UIBox> {
+        if (!r || !r->gameObject().activeInHierarchy()) return std::nullopt;
+        return engine::LayoutBoxOf(w, r->gameObject());
+    };
+    if (auto box = shown(title)) obstacles_.push_back(*box);
+    for (const auto& r : keepClear)
+        if (auto box = shown(r)) obstacles_.push_back(*box);
+    // Sideways, bar members may stand in columns beside the board, inside the bars' rectangle.
+    if (w.screenWidth > w.screenHeight)
+        for (const auto* bar : {&topBar, &bottomBar})
+            for (const auto& r : *bar) {
+                auto placed = r ? r->gameObject().GetComponent<SidewaysRect>() : nullptr;
+                if (!placed || !placed->enabled() || !placed->besideBoard) continue;
+                if (auto box = shown(r)) obstacles_.push_back(*box);
+            }
+    if (auto box = shown(hint)) {
+        // The hint's label hangs below its rectangle, and may be wider than it.
+        const float drop = hint->sizeDelta.y > 0 ? hintLabelDrop * box->height() / hint->sizeDelta.y : 0;
+        UIBox all{box->x0, box->y0 - drop, box->x1, box->y1};
+        hintParts_.clear();
+        hint->gameObject().GetComponentsInChildren(hintParts_);
+        for (const auto& part : hintParts_)
+            if (auto p = shown(part))
+                all = {std::min(all.x0, p->x0), std::min(all.y0, p->y0), std::max(all.x1, p->x1),
+                       std::max(all.y1, p->y1)};
+        obstacles_.push_back(all);
+    }
+    return obstacles_;
+}
+
 void ScreenLayout::LateUpdate() {
     engine::World& w = world();
+    obstaclesFrame_ = -1;  // the boxes may move now; decor placed after this gathers them again
     const float W = float(w.screenWidth), H = float(w.screenHeight);
     if (W <= 0 || H <= 0) return;
     const auto& safe = w.safeArea;

@@ -56,12 +56,19 @@ public:
     // The rectangle the top and bottom bars leave inside the safe area (pixels), before
     // the title's room and the gaps.
     engine::UIBox barsRect() const { return bars_; }
+    // The screen boxes decor keeps clear of, in the order it cuts them away: the start title,
+    // the kept-clear controls, sideways the bar members beside the board, and the swipe hint
+    // with its label. Gathered once a frame (after the layout has run) for every piece.
+    const std::vector<engine::UIBox>& DecorObstacles() const;
     // The camera the board is shown through.
     engine::Camera* ViewCamera() const;
 
     static void Reflect(engine::TypeBuilder<ScreenLayout>& t);
 
 private:
+    mutable long obstaclesFrame_ = -1;
+    mutable std::vector<engine::UIBox> obstacles_;
+    mutable std::vector<engine::Ref<engine::UIRect>> hintParts_;  // reused, so nothing allocates
     // The framed box, moved in by insetMin at its low corner and insetMax at its high one
     // and its top raised by `raise`, as the camera now shows it.
     std::optional<engine::UIBox> BoxOnScreen(engine::Vec3 insetMin, engine::Vec3 insetMax, float raise) const;
