@@ -187,6 +187,13 @@ public:
     void Invoke(std::string_view op, double seconds);
     // The registered type of the component (set by the registry's factory).
     const TypeInfo* typeInfo() const { return type_; }
+    // Marks a new component of type T whose Update or LateUpdate is the empty default, so the
+    // world leaves it out of those passes from the start, even while its object is inactive.
+    template <class T>
+    static void NoteDefaults(Component& c) {
+        c.noUpdate_ = std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        c.noLateUpdate_ = std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    }
 
 private:
     friend class World;
@@ -214,6 +221,7 @@ void Destroy(GameObject* go);
 template <class T, class... A>
 Ref<T> GameObject::AddComponent(A&&... args) {
     auto c = std::make_shared<T>(std::forward<A>(args)...);
+    Component::NoteDefaults<T>(*c);
     AddComponent(c);
     return c;
 }

@@ -218,7 +218,11 @@ public:
         info->name = name;
         info->type = typeid(C);
         if constexpr (!std::is_void_v<Base>) info->base = Find(typeid(Base));
-        info->make = []() -> Ref<Component> { return std::make_shared<C>(); };
+        info->make = []() -> Ref<Component> {
+            auto c = std::make_shared<C>();
+            Component::NoteDefaults<C>(*c);
+            return c;
+        };
         TypeBuilder<C> b(*info);
         C::Reflect(b);
         return add(std::move(info));

@@ -91,8 +91,8 @@ void World::goLive(GameObject& go, bool parentActive) {
     bool active = parentActive && go.activeSelf_;
     for (auto& c : go.components_) {
         components_.push_back(c);
-        updaters_.push_back(c);
-        lateUpdaters_.push_back(c);
+        if (!c->noUpdate_) updaters_.push_back(c);
+        if (!c->noLateUpdate_) lateUpdaters_.push_back(c);
         ++componentsVersion_;
         if (active) {
             if (!c->awoken_) {
@@ -110,8 +110,8 @@ void World::goLive(GameObject& go, bool parentActive) {
 
 void World::registerComponent(const Ref<Component>& c) {
     components_.push_back(c);
-    updaters_.push_back(c);
-    lateUpdaters_.push_back(c);
+    if (!c->noUpdate_) updaters_.push_back(c);
+    if (!c->noLateUpdate_) lateUpdaters_.push_back(c);
     ++componentsVersion_;
     if (c->object_->activeInHierarchy()) {
         if (!c->awoken_) {

@@ -1,6 +1,7 @@
 // The frame contract, routine waits, destruction and presence, and template copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -129,6 +130,46 @@ TEST_F(EngineTest, FrameRunsCallbacksInContractOrder) {
     EXPECT_EQ(
         events,
         (std::vector<std::string>{"a.Update", "co.afterNextFrame", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+}
+
+// A frame's passes visit only components with per-frame work, worked out from the type when
+// the component is made: an override inherited from a base class counts, and a component
+// on an object that is inactive at first still gets its passes once the object is shown.
+class UpdatesInBase : public Component {
+public:
+    void Update() override { Note("base.Update"); }
+};
+class InheritsUpdate : public UpdatesInBase {};
+class LateOnly : public Component {
+public:
+    void LateUpdate() override { Note("late.LateUpdate"); }
+};
+class Quiet : public Component {};
+
+TEST_F(EngineTest, FramePassesReachEveryOverrideWhenItsObjectShows) {
+    World w;
+    auto hidden = w.CreateObject("hidden");
+    hidden->SetActive(false);
+    hidden->AddComponent<InheritsUpdate>();
+    hidden->AddComponent<LateOnly>();
+    hidden->AddComponent<Quiet>();
+    auto shown = Make(w, "shown", hidden.get());
+    events.clear();
+    w.Frame(kDt);
+    EXPECT_EQ(events, std::vector<std::string>{}) << "nothing under an inactive object runs";
+    hidden->SetActive(true);
+    events.clear();
+    w.Frame(kDt);
+    w.Frame(kDt);
+    EXPECT_EQ(
+        events,
+        (std::vector<std::string>{"shown.Start", "base.Update", "shown.Update", "late.LateUpdate", "shown.LateUpdate",
+                                  "base.Update", "shown.Update", "late.LateUpdate", "shown.LateUpdate"}));
+    // A copy made through the registry keeps the same passes as the original.
+    events.clear();
+    auto copy = w.Instantiate(shown->gameObjectRef());
+    w.Frame(kDt);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "shown.Update"), 2) << "the copy updates too";
 }
 
 // Rendering comes after destructions and the scene load and before end-of-frame routines,
