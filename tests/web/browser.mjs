@@ -92,3 +92,14 @@ export async function mouseSwipe(page, dx, dy) {
   await page.mouse.move(x + dx, y + dy, { steps: 4 });
   await page.mouse.up();
 }
+
+// The page's server and a browser for one test file, opened before its tests and closed
+// after them.
+export async function openServerAndBrowser() {
+  const server = await startServer();
+  return { server, browser: await launchBrowser() };
+}
+export async function closeServerAndBrowser(server, browser) {
+  await browser?.close();
+  server?.stop();
+}

@@ -9,17 +9,11 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
-import { distDir, distName, launchBrowser, mouseSwipe, phonePage, startServer, state, waitForState } from "./browser.mjs";
+import { closeServerAndBrowser, distDir, distName, mouseSwipe, openServerAndBrowser, phonePage, state, waitForState } from "./browser.mjs";
 
 let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+before(async () => ({ server, browser } = await openServerAndBrowser()));
+after(() => closeServerAndBrowser(server, browser));
 
 const onBoard = (s) => s.scene === "Main" && s.level !== null && s.tiles.length > 0 && s.canMove;
 const lampAt = (s, x, y) => s.lamps.find((l) => l.myPos[0] === x && l.myPos[1] === y);

@@ -3,17 +3,11 @@
 // buffer), and a swipe draws again. Everything waits on the game's own frame counts.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, mouseSwipe, phonePage, startServer, state, waitForState } from "./browser.mjs";
+import { closeServerAndBrowser, mouseSwipe, openServerAndBrowser, phonePage, state, waitForState } from "./browser.mjs";
 
 let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+before(async () => ({ server, browser } = await openServerAndBrowser()));
+after(() => closeServerAndBrowser(server, browser));
 
 const dpr = 2;
 

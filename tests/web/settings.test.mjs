@@ -6,17 +6,11 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { launchBrowser, phonePage, startServer, waitForState } from "./browser.mjs";
+import { closeServerAndBrowser, openServerAndBrowser, phonePage, waitForState } from "./browser.mjs";
 
 let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+before(async () => ({ server, browser } = await openServerAndBrowser()));
+after(() => closeServerAndBrowser(server, browser));
 
 const text = (st, s) => st.layout?.texts?.find((t) => t.text === s);
 // The dump's layout lists the texts of the windows in view.

@@ -2,17 +2,11 @@
 // mode with its par; a damaged one shows its message over the player's own level.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, phonePage, startServer, state, waitForState } from "./browser.mjs";
+import { closeServerAndBrowser, openServerAndBrowser, phonePage, state, waitForState } from "./browser.mjs";
 
 let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+before(async () => ({ server, browser } = await openServerAndBrowser()));
+after(() => closeServerAndBrowser(server, browser));
 
 // Level 42 ("o*.*" / ".o.P" / "__._", a transformer on (1, 1), 3 moves) as the level tool
 // encodes it; the native tests open every shipped level's code the same way.
