@@ -84,6 +84,15 @@ protected:
         engine::Log::SetSink(nullptr);
         Frames(1);
     }
+    // Four plain levels and the resume point saved on level 3, the game started again on it,
+    // as for a player part-way through.
+    void ResumeOnLevelThree() {
+        for (int n = 1; n <= 4; ++n) WriteLevel(n, "P.o\n");
+        Boot();
+        gm().playerData.lastLevel = 3;
+        gm().SavePlayerData();
+        Restart();
+    }
 
     engine::World& world() { return session_->world(); }
     GameManager& gm() { return *GameManager::Instance; }

@@ -34,11 +34,7 @@ protected:
     }
     // Four plain levels, the resume point on level 3, the title gone.
     void BootOnLevelThree() {
-        for (int n = 1; n <= 4; ++n) WriteLevel(n, "P.o\n");
-        Boot();
-        gm().playerData.lastLevel = 3;
-        gm().SavePlayerData();
-        Restart();
+        ResumeOnLevelThree();
         Press();
         Seconds(1);
         ASSERT_EQ(gm().currentLevelNum, 3);

@@ -29,11 +29,7 @@ protected:
     }
     // Four plain levels and the resume point on level 3, as a player part-way through.
     void BootOnLevelThree() {
-        for (int n = 1; n <= 4; ++n) WriteLevel(n, "P.o\n");
-        Boot();
-        gm().playerData.lastLevel = 3;
-        gm().SavePlayerData();
-        Restart();
+        ResumeOnLevelThree();
         Frames(2);
         ASSERT_EQ(gm().currentLevelNum, 3);
     }
