@@ -155,12 +155,12 @@ public:
     virtual void Awake() {}     // at creation (when the object is first active)
     virtual void OnEnable() {}  // when enabled (after Awake, and on every re-enable)
     virtual void Start() {}     // once, before the first frame's update
-    // Each frame. The empty defaults mark the component, so the world stops calling them.
-    virtual void Update() { noUpdate_ = true; }
-    virtual void LateUpdate() { noLateUpdate_ = true; }  // each frame, after all per-frame updates
-    virtual void OnDisable() {}                          // when disabled or its object deactivated
-    virtual void OnDestroy() {}                          // when the destruction takes effect
-    virtual void OnMouseDown() {}                        // a press of the primary pointer on this object's collider
+    // Each frame. A type that keeps these empty defaults is never called for them (NoteDefaults).
+    virtual void Update() {}
+    virtual void LateUpdate() {}   // each frame, after all per-frame updates
+    virtual void OnDisable() {}    // when disabled or its object deactivated
+    virtual void OnDestroy() {}    // when the destruction takes effect
+    virtual void OnMouseDown() {}  // a press of the primary pointer on this object's collider
 
     GameObject& gameObject() const { return *object_; }
     Ref<GameObject> gameObjectRef() const { return object_; }

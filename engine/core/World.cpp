@@ -406,30 +406,18 @@ void World::Frame(double dt) {
     ++tick_;
     runPresses();
     ++tick_;
-    bool idle = false;  // a component found to have no Update leaves the list after the loop
     for (size_t i = 0, n = updaters_.size(); i < n; ++i) {
         Component* c = updaters_[i].get();
-        if (c->started_ && !c->noUpdate_ && c->isActiveAndEnabled()) c->Update();
-        idle |= c->noUpdate_;
+        if (c->started_ && c->isActiveAndEnabled()) c->Update();
     }
-    if (idle)
-        updaters_.erase(
-            std::remove_if(updaters_.begin(), updaters_.end(), [](const Ref<Component>& c) { return c->noUpdate_; }),
-            updaters_.end());
     ++tick_;
     resumeRoutines(false);
     runInvokes();
     ++tick_;
-    idle = false;
     for (size_t i = 0, n = lateUpdaters_.size(); i < n; ++i) {
         Component* c = lateUpdaters_[i].get();
-        if (c->started_ && !c->noLateUpdate_ && c->isActiveAndEnabled()) c->LateUpdate();
-        idle |= c->noLateUpdate_;
+        if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
     }
-    if (idle)
-        lateUpdaters_.erase(std::remove_if(lateUpdaters_.begin(), lateUpdaters_.end(),
-                                           [](const Ref<Component>& c) { return c->noLateUpdate_; }),
-                            lateUpdaters_.end());
     ++tick_;
     processDestroys();
     const bool activated = processSceneLoad();

@@ -169,8 +169,8 @@ private:
 
     std::vector<Ref<GameObject>> roots_;
     std::vector<Ref<Component>> components_;  // live components in creation order
-    // The same, less those whose Update or LateUpdate turned out to be the empty default, so
-    // that a frame visits only components with per-frame work (still in creation order).
+    // The same, less those whose type keeps the empty Update or LateUpdate (noted when the
+    // component is made), so a frame visits only components with per-frame work.
     std::vector<Ref<Component>> updaters_, lateUpdaters_;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<GameObject>> pendingDestroy_;
