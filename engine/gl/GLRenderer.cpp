@@ -47,8 +47,8 @@ GLRenderer::~GLRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& t : targets_) {
-        glDeleteFramebuffers(1, &t.fbo);
-        glDeleteTextures(1, &t.tex);
+        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        if (t.tex) glDeleteTextures(1, &t.tex);
         if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     }
     GLuint bufs[] = {instanceVbo_, fxVbo_, uiVbo_};
@@ -139,6 +139,8 @@ bool GLRenderer::BuildProgram(Program& p, const char* vs, const char* fs, const 
     p.bloom = u("uBloom");
     p.texel = u("uTexel");
     p.glowTexel = u("uGlowTexel");
+    p.glowBox = u("uGlowBox");
+    p.glowClamp = u("uGlowClamp");
     p.taps = u("uTaps");
     p.intensity = u("uIntensity");
     p.screen = u("uScreen");
@@ -264,10 +266,24 @@ int GLRenderer::MeshIndex(const std::string& name) {
 }
 
 void GLRenderer::CreateTarget(RenderTexture& rt) {
-    Target t;
+    // Storage comes with the first use: a target drawn by shapes (the glow map) is then sized
+    // to the box they cover, any other one to its full size.
+    targets_.push_back(Target{});
+    rt.handle = unsigned(targets_.size());
+}
+
+bool GLRenderer::Store(Target& t, const RenderTexture& rt, int w, int h) {
+    if (t.fbo && w <= t.w && h <= t.h) return true;
+    // Grown in steps to the largest box seen, so a box that moves a little keeps its storage.
+    w = std::min(rt.width, std::max(t.w, (w + 63) / 64 * 64));
+    h = std::min(rt.height, std::max(t.h, (h + 63) / 64 * 64));
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.tex) glDeleteTextures(1, &t.tex);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = Target{};
     glGenTextures(1, &t.tex);
     glBindTexture(GL_TEXTURE_2D, t.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width, rt.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     GLint filter = rt.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -279,15 +295,66 @@ void GLRenderer::CreateTarget(RenderTexture& rt) {
     if (rt.depth > 0) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, rt.depth > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, rt.width,
-                              rt.height);
+        glRenderbufferStorage(GL_RENDERBUFFER, rt.depth > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, w, h);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Error("render target " + std::to_string(rt.width) + "x" + std::to_string(rt.height) + " is incomplete");
-    targets_.push_back(t);
-    rt.handle = unsigned(targets_.size());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    t.w = w;
+    t.h = h;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("render target " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
+        return false;
+    }
+    return true;
+}
+
+void GLRenderer::BindTarget(const RenderTexture& rt, Target& t, int x, int y, int w, int h) {
+    if (!Store(t, rt, w, h)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+        return;
+    }
+    t.x = x;
+    t.y = y;
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    // The whole target's view, shifted so its box lands on the storage.
+    glViewport(-x, -y, rt.width, rt.height);
+}
+
+void GLRenderer::FlushShapes(bool full) {
+    if (!shapeTarget_) return;
+    RenderTexture& rt = *shapeTarget_;
+    Target& t = targets_[rt.handle - 1];
+    shapeTarget_ = nullptr;
+    if (!full && glowShapes_.empty()) return;  // nothing drawn into it, nothing reads it
+    // Shapes need only the box they cover, with a black border the readers' clamped taps see.
+    const auto box = full || glowShapes_.empty() ? std::array<int, 4>{0, 0, rt.width, rt.height}
+                                                 : glowReach_.Pixels(rt.width, rt.height, 1);
+    if (box[2] <= 0 || box[3] <= 0) {
+        glowShapes_.clear();
+        return;
+    }
+    BindTarget(rt, t, box[0], box[1], box[2], box[3]);
+    glDisable(GL_SCISSOR_TEST);
+    Clear(shapeClear_.depth, shapeClear_.color, shapeClear_.c);
+    DrawGlowShapes();
+}
+
+void GLRenderer::DrawGlowShapes() {
+    if (glowShapes_.empty()) return;
+    glUseProgram(glow_.id);
+    glUniformMatrix4fv(glow_.viewProj, 1, GL_FALSE, viewProj_.m);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    for (const GlowShape& s : glowShapes_) {
+        const Mesh& mesh = meshes_[size_t(s.mesh)];
+        glUniformMatrix4fv(glow_.model, 1, GL_FALSE, s.model.m);
+        glUniform4f(glow_.bloom, s.color[0], s.color[1], s.color[2], 1);
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
+    }
+    glBindVertexArray(0);
+    glowShapes_.clear();
 }
 
 void GLRenderer::SetScreenFramebuffer(GLuint fbo) {
@@ -318,6 +385,7 @@ void GLRenderer::SetRenderTarget(RenderTexture* rt) {
         current_ = t ? rt : nullptr;
         return;
     }
+    FlushShapes(false);
     sceneInMsaa_ = false;
     if (rt && rt->isScreen && !screenDepth_ && msaaSamples_ > 0) {
         // The scene's multisampled target is bound by DrawScene once it knows the box.
@@ -328,15 +396,28 @@ void GLRenderer::SetRenderTarget(RenderTexture* rt) {
         sceneBox_ = {0, 0, 0, 0};
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, t ? t->fbo : screenFbo_);
-    if (t) glViewport(0, 0, rt->width, rt->height);
-    else glViewport(0, 0, screenW_, screenH_);
     current_ = t ? rt : nullptr;
+    if (t && rt->depth > 0) {
+        // Binding waits for what follows: shapes drawn here size it to their box (DrawRenderer),
+        // a scene drawn here takes it whole (DrawScene).
+        shapeTarget_ = rt;
+        shapeClear_ = {};
+        return;
+    }
+    if (t) BindTarget(*rt, targets_[rt->handle - 1], 0, 0, rt->width, rt->height);
+    else {
+        glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+        glViewport(0, 0, screenW_, screenH_);
+    }
 }
 
 void GLRenderer::Clear(bool depth, bool color, Color c) {
     if (dry_) {
         print_.Value(std::array<float, 6>{depth ? 1.0f : 0.0f, color ? 1.0f : 0.0f, c.r, c.g, c.b, c.a});
+        return;
+    }
+    if (shapeTarget_) {
+        shapeClear_ = {depth, color, c};
         return;
     }
     if (sceneInMsaa_) {
@@ -382,19 +463,10 @@ void GLRenderer::DrawRenderer(const MeshRenderer& r, const Material& m, int, int
         print_.Value(std::array<float, 3>{c.r * s, c.g * s, c.b * s});
         return;
     }
-    const Mesh& mesh = meshes_[size_t(meshIndex)];
-    glUseProgram(glow_.id);
-    glUniformMatrix4fv(glow_.viewProj, 1, GL_FALSE, viewProj_.m);
-    glUniformMatrix4fv(glow_.model, 1, GL_FALSE, model.m);
-    glUniform4f(glow_.bloom, c.r * s, c.g * s, c.b * s, 1);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glBindVertexArray(mesh.vao);
-    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
-    glBindVertexArray(0);
-    AddToGlowReach(mesh, model);
+    // Kept until the target is bound: its storage follows the box the shapes cover.
+    glowShapes_.push_back({meshIndex, model, {c.r * s, c.g * s, c.b * s}});
+    AddToGlowReach(meshes_[size_t(meshIndex)], model);
+    if (!shapeTarget_) DrawGlowShapes();  // onto a target already bound: drawn now
 }
 
 void GLRenderer::AddToGlowReach(const Mesh& mesh, const Mat4& model) {
@@ -462,6 +534,7 @@ void GLRenderer::SetGlobalTexture(int nameId, RenderTexture* rt) {
 void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m, int pass) {
     const bool bloom = m && m->shader == "Custom/Bloom";
     const Program& p = !bloom || pass == 2 || pass < 0 ? copy_ : pass == 0 ? down_ : pass == 1 ? blur_ : add_;
+    if (!dry_) FlushShapes(false);
     if (&p == &copy_ && src && src->isScreen && !dst) {
         if (dry_) return;
         // The frame is on the screen already, or in its multisampled stand-in: resolved here,
@@ -512,10 +585,17 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
         glBindTexture(GL_TEXTURE_2D, t->tex);
         if (p.texel >= 0) glUniform2f(p.texel, 1.0f / float(src->width), 1.0f / float(src->height));
     }
-    if (const Target* g = TargetOf(glowMap_); g && (&p == &down_ || &p == &add_)) {
+    if (const Target* g = TargetOf(glowMap_); g && g->w > 0 && (&p == &down_ || &p == &add_)) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, g->tex);
-        if (p.glowTexel >= 0) glUniform2f(p.glowTexel, 1.0f / float(glowMap_->width), 1.0f / float(glowMap_->height));
+        const float w = float(glowMap_->width), h = float(glowMap_->height);
+        if (p.glowTexel >= 0) glUniform2f(p.glowTexel, 1.0f / w, 1.0f / h);
+        // Taps are placed on the whole map and clamped to its edge texels as the sampler would,
+        // then moved onto the storage, which holds only the box the shapes cover.
+        if (p.glowClamp >= 0) glUniform4f(p.glowClamp, 0.5f / w, 0.5f / h, 1 - 0.5f / w, 1 - 0.5f / h);
+        if (p.glowBox >= 0)
+            glUniform4f(p.glowBox, w / float(g->w), h / float(g->h), -float(g->x) / float(g->w),
+                        -float(g->y) / float(g->h));
         glActiveTexture(GL_TEXTURE0);
     }
     if (&p == &blur_) {
@@ -604,6 +684,7 @@ bool GLRenderer::RenderFrame(World& w) {
     glFrontFace(GL_CW);  // meshes wind along their outward normals; the view is left-handed
     glCullFace(GL_BACK);
     frame_.Render(w, *this, s);
+    FlushShapes(false);
     sceneCollected_ = uiCollected_ = false;
     return true;
 }

@@ -72,7 +72,8 @@ private:
     struct Program {
         GLuint id = 0;
         GLint viewProj = -1, model = -1, lightDir = -1, camPos = -1, unlit = -1, bloom = -1, texel = -1, glowTexel = -1,
-              taps = -1, intensity = -1, screen = -1, spread = -1, mainTex = -1, glowMap = -1, font = -1;
+              taps = -1, intensity = -1, screen = -1, spread = -1, mainTex = -1, glowMap = -1, font = -1, glowBox = -1,
+              glowClamp = -1;
     };
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
@@ -93,8 +94,17 @@ private:
         bool depth = false, color = false;
         Color c{};
     };
+    // A pool target's device side. Its storage may hold only a box of the target: w x h
+    // texels from (x, y) on; everything outside the box reads as black.
     struct Target {
         GLuint fbo = 0, tex = 0, depth = 0;
+        int w = 0, h = 0, x = 0, y = 0;
+    };
+    // A shape for the glow map, kept until the map is bound at the size of what it holds.
+    struct GlowShape {
+        int mesh;
+        Mat4 model;
+        std::array<float, 3> color;
     };
     struct DrawItem {
         int key;         // blend * 256 + mesh
@@ -118,6 +128,14 @@ private:
     bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name, std::string* error);
     int MeshIndex(const std::string& name);
     const Target* TargetOf(const RenderTexture* rt) const;
+    // Gives t storage for at least w x h texels (grown in steps, never beyond the target).
+    bool Store(Target& t, const RenderTexture& rt, int w, int h);
+    // Binds t for the box x, y, w, h of the target: the view of the whole target is shifted so
+    // the box lands on the storage.
+    void BindTarget(const RenderTexture& rt, Target& t, int x, int y, int w, int h);
+    // Binds the target that waits for its shapes and draws them; full: at its whole size.
+    void FlushShapes(bool full);
+    void DrawGlowShapes();
     bool BindMultisampled(int w, int h);
     void DeleteMultisampled();
     void Walk(World& w, GameObject& go, const Mat4& parent, float dt);
@@ -166,7 +184,10 @@ private:
     Mat4 viewProj_;
     Vec3 camPos_{}, camRight_{1, 0, 0}, camUp_{0, 1, 0};
     float particleShare_ = 1;
-    ScreenRect glowReach_;  // where this frame's glow map holds anything
+    ScreenRect glowReach_;                  // where this frame's glow map holds anything
+    RenderTexture* shapeTarget_ = nullptr;  // set as the target, not yet bound
+    PendingClear shapeClear_;
+    std::vector<GlowShape> glowShapes_;
     std::vector<DrawItem> items_;
     std::vector<int> order_;
     std::vector<float> instanceData_;

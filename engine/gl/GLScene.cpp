@@ -246,6 +246,7 @@ void GLRenderer::DrawScene(World& w, const Camera&, int targetW, int targetH) {
         return;
     }
     sceneCollected_ = false;
+    FlushShapes(true);
 
     // Background sprites first, behind everything, in sorting order.
     if (!sprites_.empty()) Stream(fxVbo_, fxCap_, spriteVerts_.data(), spriteVerts_.size() * sizeof(FxVertex));

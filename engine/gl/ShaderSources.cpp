@@ -157,14 +157,19 @@ const char* const kBloomDownFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D _GlowMap;
 uniform vec2 uGlowTexel;
+uniform highp vec4 uGlowClamp;  // the map's first and last texel centres
+uniform highp vec4 uGlowBox;    // from the map onto its storage: scale, offset
 in vec2 vUv;
 out vec4 oColor;
+// Taps are placed as on the whole map (at this precision); only the move onto the storage is
+// computed at full precision, so the map's box holds the texels the whole map would.
+vec3 Glow(highp vec2 uv) { return texture(_GlowMap, clamp(uv, uGlowClamp.xy, uGlowClamp.zw) * uGlowBox.xy + uGlowBox.zw).rgb; }
 void main() {
     // Four bilinear taps cover the 4x4 glow-map texels under one quarter-size texel.
-    vec3 s = texture(_GlowMap, vUv + uGlowTexel * vec2(-1.0, -1.0)).rgb;
-    s += texture(_GlowMap, vUv + uGlowTexel * vec2(1.0, -1.0)).rgb;
-    s += texture(_GlowMap, vUv + uGlowTexel * vec2(-1.0, 1.0)).rgb;
-    s += texture(_GlowMap, vUv + uGlowTexel * vec2(1.0, 1.0)).rgb;
+    vec3 s = Glow(vUv + uGlowTexel * vec2(-1.0, -1.0));
+    s += Glow(vUv + uGlowTexel * vec2(1.0, -1.0));
+    s += Glow(vUv + uGlowTexel * vec2(-1.0, 1.0));
+    s += Glow(vUv + uGlowTexel * vec2(1.0, 1.0));
     oColor = vec4(s * 0.25, 1.0);
 }
 )";
@@ -189,6 +194,8 @@ uniform sampler2D _MainTex;
 uniform sampler2D _GlowMap;
 uniform vec2 uTexel;
 uniform float uIntensity;
+uniform highp vec4 uGlowClamp;  // the glow map's first and last texel centres
+uniform highp vec4 uGlowBox;    // from the glow map onto its storage: scale, offset
 in vec2 vUv;
 out vec4 oColor;
 void main() {
@@ -199,7 +206,8 @@ void main() {
     // The halo rolls off instead of saturating, and lies lightly over the glowing object
     // itself so that keeps its own colour.
     vec3 h = vec3(1.0) - exp(-s * 0.25 * uIntensity);
-    vec3 o = texture(_GlowMap, vUv).rgb;
+    highp vec2 g = vUv;
+    vec3 o = texture(_GlowMap, clamp(g, uGlowClamp.xy, uGlowClamp.zw) * uGlowBox.xy + uGlowBox.zw).rgb;
     float own = max(o.r, max(o.g, o.b));
     oColor = vec4(h * (1.0 - 0.55 * clamp(own * 2.0, 0.0, 1.0)), 1.0);
 }
