@@ -68,11 +68,12 @@ void GLRenderer::DeleteMultisampled() {
     msaaW_ = msaaH_ = 0;
 }
 
-bool GLRenderer::BindMultisampled(int w, int h) {
+bool GLRenderer::BindMultisampled(int w, int h, int most, int mostH) {
     if (!msaaFbo_ || w > msaaW_ || h > msaaH_) {  // first use, or the scene's box outgrew it
-        // Room to grow a little: a box that moves by a few pixels keeps its target.
-        w = std::max(msaaW_, (w + 63) / 64 * 64);
-        h = std::max(msaaH_, (h + 63) / 64 * 64);
+        // Room to grow a little: a box that moves by a few pixels keeps its target; never
+        // beyond the screen, which no box outgrows.
+        w = std::max(msaaW_, std::min(most, (w + 63) / 64 * 64));
+        h = std::max(msaaH_, std::min(mostH, (h + 63) / 64 * 64));
         DeleteMultisampled();
         GLuint rbs[3] = {}, fbos[2] = {};
         glGenRenderbuffers(3, rbs);

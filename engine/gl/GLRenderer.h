@@ -136,7 +136,8 @@ private:
     // Binds the target that waits for its shapes and draws them; full: at its whole size.
     void FlushShapes(bool full);
     void DrawGlowShapes();
-    bool BindMultisampled(int w, int h);
+    // Binds the scene's multisampled target, grown to hold w x h (at most most x mostH).
+    bool BindMultisampled(int w, int h, int most, int mostH);
     void DeleteMultisampled();
     void Walk(World& w, GameObject& go, const Mat4& parent, float dt);
     void AddMeshItem(const MeshRenderer& r, const Mat4& m);

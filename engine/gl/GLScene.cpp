@@ -266,7 +266,7 @@ void GLRenderer::DrawScene(World& w, const Camera&, int targetW, int targetH) {
         for (const FxVertex& v : fxVerts_) r.Add(viewProj_, {v.x, v.y, v.z}, {v.x, v.y, v.z});
         sceneBox_ = r.Pixels(targetW, targetH, 2);
         DrawSprites();
-        if (sceneBox_[2] == 0 || sceneBox_[3] == 0 || !BindMultisampled(sceneBox_[2], sceneBox_[3])) {
+        if (sceneBox_[2] == 0 || sceneBox_[3] == 0 || !BindMultisampled(sceneBox_[2], sceneBox_[3], targetW, targetH)) {
             sceneBox_ = {0, 0, 0, 0};
             return;
         }
