@@ -142,6 +142,8 @@ bool GLRenderer::BuildProgram(Program& p, const char* vs, const char* fs, const 
     p.glowTexel = u("uGlowTexel");
     p.glowBox = u("uGlowBox");
     p.glowClamp = u("uGlowClamp");
+    p.mainBox = u("uMainBox");
+    p.mainClamp = u("uMainClamp");
     p.taps = u("uTaps");
     p.intensity = u("uIntensity");
     p.screen = u("uScreen");
@@ -273,11 +275,18 @@ void GLRenderer::CreateTarget(RenderTexture& rt) {
     rt.handle = unsigned(targets_.size());
 }
 
-bool GLRenderer::Store(Target& t, const RenderTexture& rt, int w, int h) {
+bool GLRenderer::Store(Target& t, const RenderTexture& rt, int w, int h, bool pow2) {
     if (t.fbo && w <= t.w && h <= t.h) return true;
     // Grown in steps to the largest box seen, so a box that moves a little keeps its storage.
-    w = std::min(rt.width, std::max(t.w, (w + 63) / 64 * 64));
-    h = std::min(rt.height, std::max(t.h, (h + 63) / 64 * 64));
+    auto step = [pow2](int need, int had, int most) {
+        int n = 64;
+        if (pow2)
+            while (n < need) n *= 2;
+        else n = (need + 63) / 64 * 64;
+        return std::min(most, std::max(had, n));
+    };
+    w = step(w, t.w, rt.width);
+    h = step(h, t.h, rt.height);
     if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
     if (t.tex) glDeleteTextures(1, &t.tex);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
@@ -308,16 +317,17 @@ bool GLRenderer::Store(Target& t, const RenderTexture& rt, int w, int h) {
     return true;
 }
 
-void GLRenderer::BindTarget(const RenderTexture& rt, Target& t, int x, int y, int w, int h) {
-    if (!Store(t, rt, w, h)) {
+void GLRenderer::BindTarget(const RenderTexture& rt, Target& t, int x, int y, int w, int h, bool pow2) {
+    if (!Store(t, rt, w, h, pow2)) {
         glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
         return;
     }
-    t.x = x;
-    t.y = y;
+    // Storage as wide (tall) as the target holds it unshifted.
+    t.x = t.w == rt.width ? 0 : x;
+    t.y = t.h == rt.height ? 0 : y;
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     // The whole target's view, shifted so its box lands on the storage.
-    glViewport(-x, -y, rt.width, rt.height);
+    glViewport(-t.x, -t.y, rt.width, rt.height);
 }
 
 void GLRenderer::FlushShapes(bool full) {
@@ -333,7 +343,7 @@ void GLRenderer::FlushShapes(bool full) {
         glowShapes_.clear();
         return;
     }
-    BindTarget(rt, t, box[0], box[1], box[2], box[3]);
+    BindTarget(rt, t, box[0], box[1], box[2], box[3], false);
     glDisable(GL_SCISSOR_TEST);
     Clear(shapeClear_.depth, shapeClear_.color, shapeClear_.c);
     DrawGlowShapes();
@@ -405,7 +415,7 @@ void GLRenderer::SetRenderTarget(RenderTexture* rt) {
         shapeClear_ = {};
         return;
     }
-    if (t) BindTarget(*rt, targets_[rt->handle - 1], 0, 0, rt->width, rt->height);
+    if (t) BindTarget(*rt, targets_[rt->handle - 1], 0, 0, rt->width, rt->height, false);
     else {
         glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
         glViewport(0, 0, screenW_, screenH_);
@@ -500,12 +510,13 @@ std::array<int, 4> GLRenderer::ScreenRect::Pixels(int w, int h, float pad) const
     return {a, b, std::max(0, px(x1, w, pad + 1) - a), std::max(0, px(y1, h, pad + 1) - b)};
 }
 
-bool GLRenderer::ScissorToGlowReach(int targetW, int targetH, float marginTexels, float texelsPerTargetPixel) {
+bool GLRenderer::ScissorToGlowReach(int targetW, int targetH, float marginTexels, float texelsPerTargetPixel,
+                                    const Target* storage) {
     // The halo passes only change pixels within reach of what the glow map holds; beyond
     // that their result is black (and the screen blend leaves the frame as it is).
     const auto box = glowReach_.Pixels(targetW, targetH, marginTexels / texelsPerTargetPixel);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box[0], box[1], box[2], box[3]);
+    glScissor(box[0] - (storage ? storage->x : 0), box[1] - (storage ? storage->y : 0), box[2], box[3]);
     return box[2] > 0 && box[3] > 0;
 }
 
@@ -569,7 +580,21 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     // Nothing glows this frame: the halo passes would draw only black, which the screen blend
     // leaves unseen; not even their targets are bound.
     if ((&p == &down_ || &p == &blur_ || &p == &add_) && glowReach_.empty()) return;
-    SetRenderTarget(dst);
+    // Reach in quarter-size texels of what lies beyond the glow map's shapes: the down pass's
+    // taps (1), the blur's rings, the add pass's taps with their filtering (2).
+    const float blurReach = std::ceil(BlurRadius(m)) + 1;
+    Target* dstTarget = dst && dst->handle > 0 && dst->handle <= targets_.size() ? &targets_[dst->handle - 1] : nullptr;
+    if (dstTarget && (&p == &down_ || &p == &blur_)) {
+        // Both halo targets hold the box the blur writes (the larger one), so what the blur
+        // reads of the first lies on its storage or is black as beyond the box.
+        FlushShapes(false);
+        sceneInMsaa_ = false;
+        const auto box = glowReach_.Pixels(dst->width, dst->height, 2 + blurReach + 1);
+        BindTarget(*dst, *dstTarget, box[0], box[1], std::max(1, box[2]), std::max(1, box[3]), true);
+        current_ = dst;
+    } else {
+        SetRenderTarget(dst);
+    }
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -584,7 +609,12 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     if (const Target* t = TargetOf(src)) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, t->tex);
-        if (p.texel >= 0) glUniform2f(p.texel, 1.0f / float(src->width), 1.0f / float(src->height));
+        const float w = float(src->width), h = float(src->height);
+        if (p.texel >= 0) glUniform2f(p.texel, 1.0f / w, 1.0f / h);
+        if (p.mainClamp >= 0) glUniform4f(p.mainClamp, 0.5f / w, 0.5f / h, 1 - 0.5f / w, 1 - 0.5f / h);
+        if (p.mainBox >= 0 && t->w > 0)
+            glUniform4f(p.mainBox, w / float(t->w), h / float(t->h), -float(t->x) / float(t->w),
+                        -float(t->y) / float(t->h));
     }
     if (const Target* g = TargetOf(glowMap_); g && g->w > 0 && (&p == &down_ || &p == &add_)) {
         glActiveTexture(GL_TEXTURE1);
@@ -625,13 +655,10 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     }
     if (&p == &add_) glUniform1f(p.intensity, 3.2f);
     if (&p == &down_ || &p == &blur_ || &p == &add_) {
-        // Reach in quarter-size texels of what lies beyond the glow map's shapes: the down
-        // pass's taps (1), the blur's rings, the add pass's taps with their filtering (2).
         const int w = dst ? dst->width : screenW_, h = dst ? dst->height : screenH_;
-        const float blurReach = std::ceil(BlurRadius(m)) + 1;
-        const bool any = &p == &down_ ? ScissorToGlowReach(w, h, 2, 1)
-            : &p == &blur_            ? ScissorToGlowReach(w, h, 2 + blurReach, 1)
-                                      : ScissorToGlowReach(w, h, 4 + blurReach, src ? float(src->width) / float(w) : 1);
+        const bool any = &p == &down_ ? ScissorToGlowReach(w, h, 2, 1, dstTarget)
+            : &p == &blur_            ? ScissorToGlowReach(w, h, 2 + blurReach, 1, dstTarget)
+                           : ScissorToGlowReach(w, h, 4 + blurReach, src ? float(src->width) / float(w) : 1, dstTarget);
         if (&p != &add_) {  // what the next pass reads around the rectangle must be black
             glDisable(GL_SCISSOR_TEST);
             glClearColor(0, 0, 0, 1);

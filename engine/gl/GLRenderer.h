@@ -73,7 +73,7 @@ private:
         GLuint id = 0;
         GLint viewProj = -1, model = -1, lightDir = -1, camPos = -1, unlit = -1, bloom = -1, texel = -1, glowTexel = -1,
               taps = -1, intensity = -1, screen = -1, spread = -1, mainTex = -1, glowMap = -1, font = -1, glowBox = -1,
-              glowClamp = -1;
+              glowClamp = -1, mainBox = -1, mainClamp = -1;
     };
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
@@ -128,11 +128,13 @@ private:
     bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name, std::string* error);
     int MeshIndex(const std::string& name);
     const Target* TargetOf(const RenderTexture* rt) const;
-    // Gives t storage for at least w x h texels (grown in steps, never beyond the target).
-    bool Store(Target& t, const RenderTexture& rt, int w, int h);
+    // Gives t storage for at least w x h texels, grown in steps (of 64, or to powers of two),
+    // never beyond the target. Readers move their taps onto a storage of a power-of-two size
+    // without rounding: the texels they reach are exactly those of a whole-size target.
+    bool Store(Target& t, const RenderTexture& rt, int w, int h, bool pow2);
     // Binds t for the box x, y, w, h of the target: the view of the whole target is shifted so
     // the box lands on the storage.
-    void BindTarget(const RenderTexture& rt, Target& t, int x, int y, int w, int h);
+    void BindTarget(const RenderTexture& rt, Target& t, int x, int y, int w, int h, bool pow2);
     // Binds the target that waits for its shapes and draws them; full: at its whole size.
     void FlushShapes(bool full);
     void DrawGlowShapes();
@@ -150,7 +152,9 @@ private:
     void Stream(GLuint vbo, size_t& capacity, const void* data, size_t bytes);
     void OverlayState();  // the state the interface and the particles over it are drawn in
     void AddToGlowReach(const Mesh& mesh, const Mat4& model);
-    bool ScissorToGlowReach(int targetW, int targetH, float marginTexels, float texelsPerTargetPixel);
+    // Scissors the bound target (its storage: a box from storage->x, y on) to the glow's reach.
+    bool ScissorToGlowReach(int targetW, int targetH, float marginTexels, float texelsPerTargetPixel,
+                            const Target* storage);
     void DrawOverlayParticles();
     // The CPU halves of the scene and interface passes: they fill the lists the GL halves
     // submit. Each runs once a frame, before the frame's fingerprint is taken.

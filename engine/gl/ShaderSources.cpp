@@ -178,12 +178,15 @@ const char* const kBloomBlurFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D _MainTex;
 uniform vec2 uTexel;
-uniform vec3 uTaps[33];  // offset in texels, weight
+uniform vec3 uTaps[33];         // offset in texels, weight
+uniform highp vec4 uMainClamp;  // the source's first and last texel centres
+uniform highp vec4 uMainBox;    // from the source onto its storage: scale, offset
 in vec2 vUv;
 out vec4 oColor;
+vec3 Source(highp vec2 uv) { return texture(_MainTex, clamp(uv, uMainClamp.xy, uMainClamp.zw) * uMainBox.xy + uMainBox.zw).rgb; }
 void main() {
     vec3 s = vec3(0.0);
-    for (int i = 0; i < 33; ++i) s += texture(_MainTex, vUv + uTaps[i].xy * uTexel).rgb * uTaps[i].z;
+    for (int i = 0; i < 33; ++i) s += Source(vUv + uTaps[i].xy * uTexel) * uTaps[i].z;
     oColor = vec4(s, 1.0);
 }
 )";
@@ -196,13 +199,16 @@ uniform vec2 uTexel;
 uniform float uIntensity;
 uniform highp vec4 uGlowClamp;  // the glow map's first and last texel centres
 uniform highp vec4 uGlowBox;    // from the glow map onto its storage: scale, offset
+uniform highp vec4 uMainClamp;  // the same for the blurred halo
+uniform highp vec4 uMainBox;
 in vec2 vUv;
 out vec4 oColor;
+vec3 Halo(highp vec2 uv) { return texture(_MainTex, clamp(uv, uMainClamp.xy, uMainClamp.zw) * uMainBox.xy + uMainBox.zw).rgb; }
 void main() {
-    vec3 s = texture(_MainTex, vUv + uTexel * vec2(-0.5, -0.5)).rgb;
-    s += texture(_MainTex, vUv + uTexel * vec2(0.5, -0.5)).rgb;
-    s += texture(_MainTex, vUv + uTexel * vec2(-0.5, 0.5)).rgb;
-    s += texture(_MainTex, vUv + uTexel * vec2(0.5, 0.5)).rgb;
+    vec3 s = Halo(vUv + uTexel * vec2(-0.5, -0.5));
+    s += Halo(vUv + uTexel * vec2(0.5, -0.5));
+    s += Halo(vUv + uTexel * vec2(-0.5, 0.5));
+    s += Halo(vUv + uTexel * vec2(0.5, 0.5));
     // The halo rolls off instead of saturating, and lies lightly over the glowing object
     // itself so that keeps its own colour.
     vec3 h = vec3(1.0) - exp(-s * 0.25 * uIntensity);
