@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "ScreenShots.h"
@@ -158,6 +159,28 @@ TEST_F(ScreenshotTest, LitLampIsBrighterThanUnlitAndItsGlowReachesBeyondIt) {
         RecordProperty("halo", std::to_string(haloLit) + " vs " + std::to_string(haloUnlit));
         // and it fades with distance.
         EXPECT_LT(lit().Lum(x, haloY - 120, 3), haloLit);
+    }
+    EXPECT_TRUE(sawSwitch) << "the swipe should have lit a lamp";
+}
+
+// The halo is drawn from a glow map that holds only the box of what glows and is read through
+// a shift: misplaced, it would stand off to one side. Just beyond the bulb it brightens the
+// picture alike to the left, to the right and above (below stands the lamp's foot).
+TEST_F(ScreenshotTest, TheHaloIsCentredOnItsLamp) {
+    auto& before = idle().probe["lamps"];
+    auto& after = lit().probe["lamps"];
+    ASSERT_EQ(before.size(), after.size());
+    bool sawSwitch = false;
+    for (size_t i = 0; i < after.size(); ++i) {
+        if (before[i]["isLit"].get<bool>() || !after[i]["isLit"].get<bool>()) continue;
+        sawSwitch = true;
+        const double x = after[i]["at"][0], y = after[i]["at"][1], d = after[i]["radiusPx"].get<double>() * 1.5;
+        auto gain = [&](double px, double py) { return lit().Lum(px, py, 3) - idle().Lum(px, py, 3); };
+        const double left = gain(x - d, y), right = gain(x + d, y), up = gain(x, y - d);
+        const double mean = (left + right + up) / 3;
+        EXPECT_GT(mean, 0.05) << "no halo around the lamp at (" << x << ", " << y << ")";
+        for (double g : {left, right, up})
+            EXPECT_NEAR(g, mean, mean * 0.25) << "halo gain left " << left << ", right " << right << ", above " << up;
     }
     EXPECT_TRUE(sawSwitch) << "the swipe should have lit a lamp";
 }
