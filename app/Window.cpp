@@ -490,11 +490,14 @@ int RunBenchFrames(const AppOptions& opts) {
             auto& world = game.session.world();
             glfwGetFramebufferSize(win, &world.screenWidth, &world.screenHeight);
             game.Hook();
-            // Past the splash and the level's first animations, then N frames timed.
+            // Past the splash and the level's first animations, then N frames timed. The warm-up
+            // frames are presented as the window presents them: unpresented, the driver keeps
+            // every frame's queued drawing (megabytes by the end of the splash).
             ReleaseFreedMemory();
             ScratchReleaser scratch;
             for (int i = 0; i < int(4.0 / opts.dt); ++i) {
                 game.session.Frame(opts.dt);
+                glfwSwapBuffers(win);
                 scratch.AfterFrame();
             }
             glFinish();
