@@ -299,14 +299,12 @@ void GLRenderer::CreateTarget(RenderTexture& rt) {
     rt.handle = unsigned(targets_.size());
 }
 
-bool GLRenderer::Store(Target& t, const RenderTexture& rt, int w, int h, bool pow2) {
+bool GLRenderer::Store(Target& t, const RenderTexture& rt, int w, int h) {
     if (t.fbo && w <= t.w && h <= t.h) return true;
     // Grown in steps to the largest box seen, so a box that moves a little keeps its storage.
-    auto step = [pow2](int need, int had, int most) {
+    auto step = [](int need, int had, int most) {
         int n = 64;
-        if (pow2)
-            while (n < need) n *= 2;
-        else n = (need + 63) / 64 * 64;
+        while (n < need) n *= 2;
         return std::min(most, std::max(had, n));
     };
     w = step(w, t.w, rt.width);
@@ -341,8 +339,8 @@ bool GLRenderer::Store(Target& t, const RenderTexture& rt, int w, int h, bool po
     return true;
 }
 
-void GLRenderer::BindTarget(const RenderTexture& rt, Target& t, int x, int y, int w, int h, bool pow2) {
-    if (!Store(t, rt, w, h, pow2)) {
+void GLRenderer::BindTarget(const RenderTexture& rt, Target& t, int x, int y, int w, int h) {
+    if (!Store(t, rt, w, h)) {
         glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
         return;
     }
@@ -367,7 +365,7 @@ void GLRenderer::FlushShapes(bool full) {
         glowShapes_.clear();
         return;
     }
-    BindTarget(rt, t, box[0], box[1], box[2], box[3], false);
+    BindTarget(rt, t, box[0], box[1], box[2], box[3]);
     glDisable(GL_SCISSOR_TEST);
     Clear(shapeClear_.depth, shapeClear_.color, shapeClear_.c);
     DrawGlowShapes();
@@ -439,7 +437,7 @@ void GLRenderer::SetRenderTarget(RenderTexture* rt) {
         shapeClear_ = {};
         return;
     }
-    if (t) BindTarget(*rt, targets_[rt->handle - 1], 0, 0, rt->width, rt->height, false);
+    if (t) BindTarget(*rt, targets_[rt->handle - 1], 0, 0, rt->width, rt->height);
     else {
         glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
         glViewport(0, 0, screenW_, screenH_);
@@ -614,7 +612,7 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
         FlushShapes(false);
         sceneInMsaa_ = false;
         const auto box = glowReach_.Pixels(dst->width, dst->height, 2 + blurReach + 1);
-        BindTarget(*dst, *dstTarget, box[0], box[1], std::max(1, box[2]), std::max(1, box[3]), true);
+        BindTarget(*dst, *dstTarget, box[0], box[1], std::max(1, box[2]), std::max(1, box[3]));
         current_ = dst;
     } else {
         SetRenderTarget(dst);

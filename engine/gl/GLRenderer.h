@@ -147,13 +147,13 @@ private:
     }
     int MeshIndex(const std::string& name);
     const Target* TargetOf(const RenderTexture* rt) const;
-    // Gives t storage for at least w x h texels, grown in steps (of 64, or to powers of two),
-    // never beyond the target. Readers move their taps onto a storage of a power-of-two size
-    // without rounding: the texels they reach are exactly those of a whole-size target.
-    bool Store(Target& t, const RenderTexture& rt, int w, int h, bool pow2);
+    // Gives t storage for at least w x h texels: each side a power of two, or the target's
+    // own. Readers then move their taps onto it without rounding (a whole side is not moved),
+    // so the texels they reach are exactly those of a whole-size target.
+    bool Store(Target& t, const RenderTexture& rt, int w, int h);
     // Binds t for the box x, y, w, h of the target: the view of the whole target is shifted so
     // the box lands on the storage.
-    void BindTarget(const RenderTexture& rt, Target& t, int x, int y, int w, int h, bool pow2);
+    void BindTarget(const RenderTexture& rt, Target& t, int x, int y, int w, int h);
     // Binds the target that waits for its shapes and draws them; full: at its whole size.
     void FlushShapes(bool full);
     void DrawGlowShapes();
