@@ -609,7 +609,6 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     if (dstTarget && (&p == &down_ || &p == &blur_)) {
         // Both halo targets hold the box the blur writes (the larger one), so what the blur
         // reads of the first lies on its storage or is black as beyond the box.
-        FlushShapes(false);
         sceneInMsaa_ = false;
         const auto box = glowReach_.Pixels(dst->width, dst->height, 2 + blurReach + 1);
         BindTarget(*dst, *dstTarget, box[0], box[1], std::max(1, box[2]), std::max(1, box[3]));
