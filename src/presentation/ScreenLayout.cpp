@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/World.h"
 #include "engine/render/Animator.h"
@@ -69,14 +70,23 @@ std::optional<UIBox> ScreenLayout::BoxOnScreen(engine::Vec3 insetMin, engine::Ve
     if (!Present(cam) || !virtualCamera || !Present(virtualCamera->follow)) return std::nullopt;
     auto box = virtualCamera->follow->BoundingBox();
     if (!box) return std::nullopt;
+    const engine::ScreenProjection view = cam->Projection();
+    const std::array<float, kProjectedKey> key{
+        view.eye.x,  view.eye.y, view.eye.z,  view.toView.x, view.toView.y, view.toView.z, view.toView.w, view.tanHalf,
+        view.aspect, view.width, view.height, box->min.x,    box->min.y,    box->min.z,    box->max.x,    box->max.y,
+        box->max.z,  insetMin.x, insetMin.y,  insetMin.z,    insetMax.x,    insetMax.y,    insetMax.z,    raise};
+    for (const ProjectedBox& e : projected_)
+        if (e.used && std::memcmp(e.key.data(), key.data(), sizeof(key)) == 0) return e.box;
     const engine::Vec3 lo = box->min + insetMin, hi = box->max - insetMax;
     UIBox r{1e30f, 1e30f, -1e30f, -1e30f};
     for (int i = 0; i < 8; ++i) {
         engine::Vec3 p{(i & 1) ? std::max(hi.x, lo.x) : lo.x, (i & 2) ? std::max(hi.y, lo.y) + raise : lo.y,
                        (i & 4) ? std::max(hi.z, lo.z) : lo.z};
-        engine::Vec3 s = cam->WorldToScreenPoint(p);
+        engine::Vec3 s = view.Project(p);
         r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
     }
+    projected_[nextProjected_] = {true, key, r};
+    nextProjected_ = (nextProjected_ + 1) % projected_.size();
     return r;
 }
 
