@@ -71,14 +71,14 @@ GameObject* GameObject::Find(std::string_view childName) const {
     return nullptr;
 }
 
-Vec3 GameObject::position() const {
+Vec3 GameObject::chainPosition() const {
     Vec3 p = localPosition_;
     for (const GameObject* g = parent_; g; g = g->parent_)
         p = g->localPosition_ + g->localRotation_ * Scale(g->localScale_, p);
     return p;
 }
 
-Quat GameObject::rotation() const {
+Quat GameObject::chainRotation() const {
     Quat q = localRotation_;
     for (const GameObject* g = parent_; g; g = g->parent_) q = g->localRotation_ * q;
     return q;

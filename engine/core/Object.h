@@ -110,8 +110,8 @@ public:
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const { return parent_ ? chainPosition() : localPosition_; }
+    Quat rotation() const { return parent_ ? chainRotation() : localRotation_; }
     Vec3 lossyScale() const;
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
@@ -130,6 +130,10 @@ public:
     Ref<Component> AddComponent(Ref<Component> c);
     template <class T>
     Ref<T> GetComponent() const;
+    // GetComponent without a reference to hold, for the lookups every frame makes: valid
+    // while the component stays on the object.
+    template <class T>
+    T* FindComponent() const;
     // On this object or below it, depth first; inactive objects only with includeInactive.
     template <class T>
     Ref<T> GetComponentInChildren(bool includeInactive = false) const;
@@ -173,6 +177,9 @@ private:
     }
     void attachChild(Ref<GameObject> child);
     void detachChild(GameObject* child);
+    // The world pose of an object below the root, from its parent chain.
+    Vec3 chainPosition() const;
+    Quat chainRotation() const;
 };
 
 class Component : public std::enable_shared_from_this<Component> {
@@ -277,6 +284,13 @@ template <class T>
 Ref<T> GameObject::GetComponent() const {
     for (auto& c : components_)
         if (T* t = ComponentCast<T>(c.get())) return Ref<T>(c, t);
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::FindComponent() const {
+    for (auto& c : components_)
+        if (T* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
 }
 

@@ -1,7 +1,6 @@
 #include "engine/render/Camera.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/World.h"
 #include "engine/render/CommandBuffer.h"
@@ -21,7 +20,7 @@ Vec2 Camera::ScreenToViewportPoint(Vec2 p) const {
 
 float Camera::tanHalf() const {
     // Compared bit for bit: the same field of view gives the very same tangent.
-    if (std::memcmp(&tanFov_, &fieldOfView, sizeof(float)) != 0 || tanHalf_ == 0) {
+    if (!SameBits(std::array<float, 1>{tanFov_}, std::array<float, 1>{fieldOfView}) || tanHalf_ == 0) {
         tanFov_ = fieldOfView;
         tanHalf_ = std::tan(fieldOfView * 0.5f * kDeg2Rad);
     }

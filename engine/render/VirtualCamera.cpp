@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -38,7 +37,7 @@ Vec3 VirtualCamera::FramingPosition(const Bounds& box, const Camera& cam) const 
     const std::array<float, kFramingKey> key{
         rot.x,     rot.y,  rot.z, rot.w,     cam.fieldOfView, aspect,    cam.nearClip, viewMin.x, viewMin.y, viewMax.x,
         viewMax.y, margin, raise, box.min.x, box.min.y,       box.min.z, box.max.x,    box.max.y, box.max.z};
-    if (framed_ && std::memcmp(framingKey_.data(), key.data(), sizeof(key)) == 0) return framing_;
+    if (framed_ && SameBits(framingKey_, key)) return framing_;
     const Quat inv = rot.inverse();
     const float tan[2] = {std::tan(cam.fieldOfView * 0.5f * kDeg2Rad) * aspect,
                           std::tan(cam.fieldOfView * 0.5f * kDeg2Rad)};

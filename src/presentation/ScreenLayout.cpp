@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/World.h"
 #include "engine/render/Animator.h"
@@ -19,13 +18,13 @@ using engine::UIBox;
 namespace {
 // A control its animator keeps out of sight (the skip button before it slides in).
 bool HiddenByMotion(const engine::GameObject& go) {
-    auto anim = go.GetComponent<engine::Animator>();
+    auto* anim = go.FindComponent<engine::Animator>();
     return anim && anim->enabled() && engine::MotionHidesInput(*anim);
 }
 
 // A bar member that sideways stands beside the board rather than bounding its bar.
 bool BesideBoard(const engine::GameObject& go, bool sideways) {
-    auto placed = go.GetComponent<SidewaysRect>();
+    auto* placed = go.FindComponent<SidewaysRect>();
     return sideways && placed && placed->enabled() && placed->besideBoard;
 }
 
@@ -76,7 +75,7 @@ std::optional<UIBox> ScreenLayout::BoxOnScreen(engine::Vec3 insetMin, engine::Ve
         view.aspect, view.width, view.height, box->min.x,    box->min.y,    box->min.z,    box->max.x,    box->max.y,
         box->max.z,  insetMin.x, insetMin.y,  insetMin.z,    insetMax.x,    insetMax.y,    insetMax.z,    raise};
     for (const ProjectedBox& e : projected_)
-        if (e.used && std::memcmp(e.key.data(), key.data(), sizeof(key)) == 0) return e.box;
+        if (e.used && engine::SameBits(e.key, key)) return e.box;
     const engine::Vec3 lo = box->min + insetMin, hi = box->max - insetMax;
     UIBox r{1e30f, 1e30f, -1e30f, -1e30f};
     for (int i = 0; i < 8; ++i) {
@@ -106,7 +105,7 @@ const std::vector<UIBox>& ScreenLayout::DecorObstacles() const {
     if (w.screenWidth > w.screenHeight)
         for (const auto* bar : {&topBar, &bottomBar})
             for (const auto& r : *bar) {
-                auto placed = r ? r->gameObject().GetComponent<SidewaysRect>() : nullptr;
+                auto* placed = r ? r->gameObject().FindComponent<SidewaysRect>() : nullptr;
                 if (!placed || !placed->enabled() || !placed->besideBoard) continue;
                 if (auto box = shown(r)) obstacles_.push_back(*box);
             }
@@ -152,7 +151,7 @@ void ScreenLayout::LateUpdate() {
         // in its last bits, which would move the board and the title again every frame.
         const engine::Canvas* root = nullptr;
         for (const engine::GameObject* g = &title->gameObject(); g; g = g->parent())
-            if (auto c = g->GetComponent<engine::Canvas>(); c && c->enabled()) root = c.get();
+            if (auto* c = g->FindComponent<engine::Canvas>(); c && c->enabled()) root = c;
         if (root) scale = root->ScaleFactor(w.screenWidth, w.screenHeight);
     }
     const float gapPx = gap * scale;
@@ -172,7 +171,7 @@ void ScreenLayout::LateUpdate() {
     // Upright, the title takes a band above the board; sideways, a column to its left.
     const float titleW = title ? title->sizeDelta.x * scale : 0, titleH = title ? title->sizeDelta.y * scale : 0;
     if (title) {
-        if (auto anim = title->gameObject().GetComponent<engine::Animator>()) anim->SetBool("State", titleShows);
+        if (auto* anim = title->gameObject().FindComponent<engine::Animator>()) anim->SetBool("State", titleShows);
         if (titleShows) (sideways ? free.x0 : free.y1) += sideways ? titleW + gapPx : -(titleH + gapPx);
     }
     // Sideways, the hint goes under the title when the column is tall enough, else beside it.
