@@ -77,6 +77,8 @@ const char* UsageText() {
            "  --screenshot FILE     render and write a PNG at --at SECONDS [--size WxH]\n"
            "  --skip-unchanged      with --screenshot: render every frame, leaving undrawn the frames\n"
            "                        equal to the last one drawn, as the window and the browser do\n"
+           "  --compile-in-background  leave frames undrawn until the shaders are linked instead of\n"
+           "                        waiting for them at start-up, as the browser does\n"
            "  --bench-frames N      render N frames and print frame-time figures\n";
 }
 
@@ -123,6 +125,7 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string* error, bool
         else if (a == "--debug-keys") o.debugKeys = true;
         else if (a == "--no-ad-fill") o.adFill = false;
         else if (a == "--skip-unchanged") o.skipUnchanged = true;
+        else if (a == "--compile-in-background") o.compileInBackground = true;
         else if (auto text = std::find_if(std::begin(kTextOptions), std::end(kTextOptions),
                                           [&](const TextOption& t) { return a == t.name; });
                  text != std::end(kTextOptions)) {

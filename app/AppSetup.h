@@ -27,17 +27,18 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     double dt = 1.0 / 60.0;  // --dt
     std::string scene = "splash";
-    std::string script;              // --script FILE
-    double runSeconds = -1;          // --run
-    std::string dumpFile;            // --dump
-    std::string screenshot;          // --screenshot FILE
-    double at = 0;                   // --at SECONDS
-    int width = 720, height = 1280;  // --size WxH
-    int benchFrames = 0;             // --bench-frames N
-    bool skipUnchanged = false;      // --skip-unchanged (screenshots)
-    bool debugKeys = false;          // --debug-keys (on by default when headless)
-    bool adFill = true;              // --no-ad-fill: the house adverts never become available
-    std::string playLevel;           // --play-level CODE: a shared level to open at start-up
+    std::string script;                // --script FILE
+    double runSeconds = -1;            // --run
+    std::string dumpFile;              // --dump
+    std::string screenshot;            // --screenshot FILE
+    double at = 0;                     // --at SECONDS
+    int width = 720, height = 1280;    // --size WxH
+    int benchFrames = 0;               // --bench-frames N
+    bool skipUnchanged = false;        // --skip-unchanged (screenshots)
+    bool compileInBackground = false;  // --compile-in-background, as the browser build does
+    bool debugKeys = false;            // --debug-keys (on by default when headless)
+    bool adFill = true;                // --no-ad-fill: the house adverts never become available
+    std::string playLevel;             // --play-level CODE: a shared level to open at start-up
 };
 
 // Parses argv; false with a message for bad options. --help sets *help.

@@ -41,6 +41,7 @@ struct WebGame {
     double cssWidth = 1, cssHeight = 1;
     bool debugKeys = false;
     bool shown = false;
+    bool soundOpen = false;   // the audio device, opened by the page's first gesture
     int insetAge = 0;         // frames since the safe-area insets were read
     int touchId = -1;         // the touch that acts as the primary pointer, -1 when none
     std::string pendingCode;  // a level code from a changed page address, opened when it can be
@@ -106,8 +107,19 @@ Key KeyOf(const EmscriptenKeyboardEvent& e, bool debugKeys) {
     return Key::Count;
 }
 
+// The browser lets sound start only inside a user gesture, so the audio device is opened by
+// the first touch, click or key press rather than at start-up, where it would cost tens of
+// milliseconds before the first frame for a context that could not play yet. Until then the
+// mixer plays to the silent device; the sounds it holds are uploaded when the device opens.
+void OpenSoundOnGesture(WebGame& g) {
+    if (g.soundOpen) return;
+    g.soundOpen = true;
+    OpenSound();
+}
+
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     auto& g = *gGame;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) OpenSoundOnGesture(g);
     auto& q = g.world().inputQueue;
     Vec2 at = ToPixels(g, double(e->targetX), double(e->targetY));
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0) q.press(at);
@@ -119,6 +131,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
 // The first touch down is the primary pointer until it lifts; other fingers are ignored.
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     auto& g = *gGame;
+    OpenSoundOnGesture(g);
     auto& q = g.world().inputQueue;
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
@@ -142,6 +155,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
 
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
     if (e->repeat) return EM_FALSE;
+    OpenSoundOnGesture(*gGame);
     Key k = KeyOf(*e, gGame->debugKeys);
     if (k == Key::Count) return EM_FALSE;
     gGame->world().inputQueue.key(k);
@@ -244,6 +258,15 @@ void Tick() {
         g.pendingCode.clear();
     }
     g.session.Frame(dt);
+    if (!g.renderer.programError().empty()) {
+        EM_ASM(
+            {
+                if (Module.onFatal) Module.onFatal(UTF8ToString($0));
+            },
+            g.renderer.programError().c_str());
+        emscripten_cancel_main_loop();
+        return;
+    }
     if (!g.shown && g.world().framePresented()) {
         g.shown = true;
         // The page takes its loading screen away and records when the game first showed.
@@ -272,7 +295,9 @@ int RunWeb(const AppOptions& given) {
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
-    // The scene is drawn straight onto the canvas: it has depth and is multisampled.
+    // The scene is drawn straight onto the canvas: it has depth and is multisampled. A phone's
+    // GPU resolves the canvas's samples on chip as it presents, which costs less than a
+    // multisampled target of the renderer's own and its resolve pass.
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
     attrs.antialias = EM_TRUE;
@@ -289,11 +314,11 @@ int RunWeb(const AppOptions& given) {
     }
     emscripten_webgl_make_context_current(ctx);
 
-    // Web Audio starts suspended; Emscripten's OpenAL resumes it on the first touch, click
-    // or key press, as browsers require.
-    OpenSound();
     gGame = std::make_unique<WebGame>(opts);
     gGame->context = ctx;
+    // The browser's GPU process compiles the shaders while start-up goes on; the first frame is
+    // drawn once they are linked, and the loading screen shows until then.
+    gGame->renderer.CompileInBackground(true);
     std::string err;
     if (!gGame->session.Boot(&err) || !gGame->renderer.Init(Resources::Root() + "/Fonts/DejaVuSans-Bold.ttf", &err)) {
         std::fprintf(stderr, "lamplight: %s\n", err.c_str());

@@ -147,7 +147,7 @@ struct OffscreenTarget {
 struct Game {
     Session session;
     gl::GLRenderer renderer;
-    explicit Game(const AppOptions& o) : session(o) {}
+    explicit Game(const AppOptions& o) : session(o) { renderer.CompileInBackground(o.compileInBackground); }
     bool Boot(std::string* err) {
         if (!session.Boot(err)) return false;
         if (!renderer.Init(FontPath(), err)) return false;

@@ -1,4 +1,5 @@
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -207,11 +208,11 @@ void MergeIncludes(Json& j) {
                 if (!v.is_object()) throw SceneError(name + ": \"" + k + "\" must be an object");
                 for (auto& [key, val] : v.items()) {
                     if (j[k].contains(key)) throw SceneError(name + ": " + k + " \"" + key + "\" is defined twice");
-                    j[k][key] = val;
+                    j[k][key] = std::move(val);  // the part is dropped after the merge
                 }
             } else if (k == "objects") {
                 if (!v.is_array()) throw SceneError(name + ": \"objects\" must be an array");
-                for (auto& o : v) j["objects"].push_back(o);
+                for (auto& o : v) j["objects"].push_back(std::move(o));
             } else if (k != "name") {
                 throw SceneError(name + ": unknown key \"" + k + "\"");
             }

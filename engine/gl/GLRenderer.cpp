@@ -1,5 +1,6 @@
 #include "engine/gl/GLRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -14,20 +15,17 @@ namespace engine::gl {
 
 namespace {
 
-GLuint Compile(GLenum type, const char* src, const char* name, std::string* error) {
+// The compile log of a shader that failed, with the shader's kind and program name.
+std::string CompileError(GLuint shader, bool vertex, const char* name) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    return std::string("shader ") + name + (vertex ? " (vertex): " : " (fragment): ") + log;
+}
+
+GLuint StartShader(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        if (error)
-            *error = std::string("shader ") + name + (type == GL_VERTEX_SHADER ? " (vertex): " : " (fragment): ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
     return s;
 }
 
@@ -39,8 +37,12 @@ float BlurRadius(const Material* m) {
 }  // namespace
 
 GLRenderer::~GLRenderer() {
-    for (auto* p : {&lit_, &glow_, &fx_, &fxBackground_, &copy_, &down_, &blur_, &add_, &ui_, &uiText_, &uiBrush_})
+    if (compileFence_) glDeleteSync(compileFence_);
+    for (Program* p : programs()) {
+        if (p->vs) glDeleteShader(p->vs);
+        if (p->fs) glDeleteShader(p->fs);
         if (p->id) glDeleteProgram(p->id);
+    }
     for (auto& m : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -86,7 +88,7 @@ bool GLRenderer::BindMultisampled(int w, int h) {
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
-        const bool resolveOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        const bool resolveOk = FramebufferComplete(kResolveKind);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples_, GL_RGBA8, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
@@ -96,7 +98,7 @@ bool GLRenderer::BindMultisampled(int w, int h) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
         msaaW_ = w;
         msaaH_ = h;
-        if (!resolveOk || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (!resolveOk || !FramebufferComplete(kMultisampledKind + unsigned(msaaSamples_))) {
             Log::Error("multisampled target " + std::to_string(w) + "x" + std::to_string(h) + " at " +
                        std::to_string(msaaSamples_) + " samples is incomplete; the scene is drawn without it");
             DeleteMultisampled();
@@ -108,28 +110,44 @@ bool GLRenderer::BindMultisampled(int w, int h) {
     return true;
 }
 
-bool GLRenderer::BuildProgram(Program& p, const char* vs, const char* fs, const char* name, std::string* error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, name, error);
-    if (!v) return false;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name, error);
-    if (!f) {
-        glDeleteShader(v);
-        return false;
-    }
+bool GLRenderer::FramebufferComplete(unsigned kind) {
+    if (std::find(completeKinds_.begin(), completeKinds_.end(), kind) != completeKinds_.end()) return true;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    completeKinds_.push_back(kind);
+    return true;
+}
+
+void GLRenderer::StartProgram(Program& p, const char* vs, const char* fs, const char* name) {
+    p.name = name;
+    p.vs = StartShader(GL_VERTEX_SHADER, vs);
+    p.fs = StartShader(GL_FRAGMENT_SHADER, fs);
     p.id = glCreateProgram();
-    glAttachShader(p.id, v);
-    glAttachShader(p.id, f);
+    glAttachShader(p.id, p.vs);
+    glAttachShader(p.id, p.fs);
     glLinkProgram(p.id);
-    glDeleteShader(v);
-    glDeleteShader(f);
+}
+
+bool GLRenderer::FinishProgram(Program& p, std::string* error) {
     GLint ok = 0;
     glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-        if (error) *error = std::string("shader ") + name + " (link): " + log;
+        // The shader that did not compile says why; otherwise the link does.
+        GLint compiled = 0;
+        glGetShaderiv(p.vs, GL_COMPILE_STATUS, &compiled);
+        if (!compiled) {
+            if (error) *error = CompileError(p.vs, true, p.name);
+        } else if (glGetShaderiv(p.fs, GL_COMPILE_STATUS, &compiled); !compiled) {
+            if (error) *error = CompileError(p.fs, false, p.name);
+        } else {
+            char log[2048] = {};
+            glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+            if (error) *error = std::string("shader ") + p.name + " (link): " + log;
+        }
         return false;
     }
+    glDeleteShader(p.vs);
+    glDeleteShader(p.fs);
+    p.vs = p.fs = 0;
     auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
     p.viewProj = u("uViewProj");
     p.model = u("uModel");
@@ -155,21 +173,27 @@ bool GLRenderer::BuildProgram(Program& p, const char* vs, const char* fs, const 
 
 bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
     namespace s = shaders;
-    if (!BuildProgram(lit_, s::kLitVertex, s::kLitFragment, "Custom/Lit", error) ||
-        !BuildProgram(glow_, s::kGlowVertex, s::kGlowFragment, "Custom/Emission", error) ||
-        !BuildProgram(fx_, s::kFxVertex, s::kFxFragment, "Custom/Sprite", error) ||
-        !BuildProgram(fxBackground_, s::kFxVertex, s::WithDefine(s::kFxFragment, "FX_BACKGROUND").c_str(),
-                      "Custom/Sprite background", error) ||
-        !BuildProgram(copy_, s::kBlitVertex, s::kCopyFragment, "Custom/Bloom pass 2", error) ||
-        !BuildProgram(down_, s::kBlitVertex, s::kBloomDownFragment, "Custom/Bloom pass 0", error) ||
-        !BuildProgram(blur_, s::kBlitVertex, s::kBloomBlurFragment, "Custom/Bloom pass 1", error) ||
-        !BuildProgram(add_, s::kBlitVertex, s::kBloomAddFragment, "Custom/Bloom pass 3", error) ||
-        !BuildProgram(ui_, s::kUIVertex, s::kUIFragment, "Custom/Font", error) ||
-        !BuildProgram(uiText_, s::kUIVertex, s::WithDefine(s::kUIFragment, "UI_TEXT").c_str(), "Custom/Font text",
-                      error) ||
-        !BuildProgram(uiBrush_, s::kUIVertex, s::WithDefine(s::kUIFragment, "UI_BRUSH").c_str(), "Custom/Font brush",
-                      error))
-        return false;
+    // Every compile and link is handed to the driver before any is asked about, so that a
+    // driver that compiles in the background (a browser's) works on all of them at once.
+    StartProgram(lit_, s::kLitVertex, s::kLitFragment, "Custom/Lit");
+    StartProgram(glow_, s::kGlowVertex, s::kGlowFragment, "Custom/Emission");
+    StartProgram(fx_, s::kFxVertex, s::kFxFragment, "Custom/Sprite");
+    StartProgram(fxBackground_, s::kFxVertex, s::WithDefine(s::kFxFragment, "FX_BACKGROUND").c_str(),
+                 "Custom/Sprite background");
+    StartProgram(copy_, s::kBlitVertex, s::kCopyFragment, "Custom/Bloom pass 2");
+    StartProgram(down_, s::kBlitVertex, s::kBloomDownFragment, "Custom/Bloom pass 0");
+    StartProgram(blur_, s::kBlitVertex, s::kBloomBlurFragment, "Custom/Bloom pass 1");
+    StartProgram(add_, s::kBlitVertex, s::kBloomAddFragment, "Custom/Bloom pass 3");
+    StartProgram(ui_, s::kUIVertex, s::kUIFragment, "Custom/Font");
+    StartProgram(uiText_, s::kUIVertex, s::WithDefine(s::kUIFragment, "UI_TEXT").c_str(), "Custom/Font text");
+    StartProgram(uiBrush_, s::kUIVertex, s::WithDefine(s::kUIFragment, "UI_BRUSH").c_str(), "Custom/Font brush");
+    if (!parallelCompile_) {
+        if (!FinishPrograms(error)) return false;
+    } else {
+        // Signalled once the driver has worked through every compile and link above.
+        compileFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+    }
 
     glGenBuffers(1, &instanceVbo_);
     for (auto name : {"Cube", "Tile", "Lamp", "LampBase", "Ball", "Sphere", "Quad", "Plane", "Cylinder", "Figure"}) {
@@ -283,7 +307,7 @@ void GLRenderer::CreateTarget(RenderTexture& rt) {
                               rt.height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (!FramebufferComplete(kTextureKind + unsigned(rt.depth)))
         Log::Error("render target " + std::to_string(rt.width) + "x" + std::to_string(rt.height) + " is incomplete");
     targets_.push_back(t);
     rt.handle = unsigned(targets_.size());
@@ -570,7 +594,34 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     glDisable(GL_SCISSOR_TEST);
 }
 
+bool GLRenderer::FinishPrograms(std::string* error) {
+    for (Program* p : programs())
+        if (!FinishProgram(*p, error)) return false;
+    programsReady_ = true;
+    return true;
+}
+
+bool GLRenderer::ProgramsReady() {
+    if (programsReady_) return true;
+    if (!programError_.empty()) return false;
+    if (compileFence_) {
+        GLint status = GL_UNSIGNALED;
+        glGetSynciv(compileFence_, GL_SYNC_STATUS, 1, nullptr, &status);
+        if (status != GL_SIGNALED) return false;
+        glDeleteSync(compileFence_);
+        compileFence_ = nullptr;
+    }
+    if (!FinishPrograms(&programError_)) {
+        Log::Error("The renderer cannot draw: " + programError_);
+        return false;
+    }
+    return true;
+}
+
 bool GLRenderer::RenderFrame(World& w) {
+    // Until the shaders compiled in the background are linked, frames are left undrawn: the
+    // screen keeps what it shows (the page's loading screen).
+    if (!ProgramsReady()) return false;
     screenW_ = std::max(1, w.screenWidth);
     screenH_ = std::max(1, w.screenHeight);
     ++frameNo_;

@@ -35,6 +35,14 @@ public:
 
     // Compiles the shaders, builds the meshes and the font atlas (fontPath: a .ttf file).
     bool Init(const std::string& fontPath, std::string* error);
+    // Set before Init to have the shaders compiled while frames go on: Init then only hands the
+    // compiles and links to the driver, with a fence behind them, and frames stay undrawn (the
+    // screen keeps what it shows) until the fence says the driver is through. A browser, whose
+    // GPU process compiles while the page's thread is free, starts up without waiting for
+    // them. A shader that fails is then reported by programError() instead of by Init.
+    void CompileInBackground(bool on) { parallelCompile_ = on; }
+    // Why the renderer cannot draw (a shader compiled in the background failed); empty if it can.
+    const std::string& programError() const { return programError_; }
     // Renders one frame of the world onto the current framebuffer (world.screenWidth x screenHeight);
     // false when the frame was left undrawn because it equals the last one drawn.
     bool RenderFrame(World& w);
@@ -71,6 +79,8 @@ protected:
 private:
     struct Program {
         GLuint id = 0;
+        GLuint vs = 0, fs = 0;  // its shaders, until the link is checked
+        const char* name = "";
         GLint viewProj = -1, model = -1, lightDir = -1, camPos = -1, unlit = -1, bloom = -1, texel = -1, glowTexel = -1,
               taps = -1, intensity = -1, screen = -1, spread = -1, mainTex = -1, glowMap = -1, font = -1;
     };
@@ -115,10 +125,27 @@ private:
         float c[4], c2[4], c3[4], p[4];
     };
 
-    bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name, std::string* error);
+    // Hands a program's compiles and link to the driver without waiting for them.
+    void StartProgram(Program& p, const char* vs, const char* fs, const char* name);
+    // Checks a started program's link (waiting for it if need be) and reads its uniforms.
+    bool FinishProgram(Program& p, std::string* error);
+    bool FinishPrograms(std::string* error);
+    // Whether every program is linked and ready; asks without waiting while they compile.
+    bool ProgramsReady();
+    std::array<Program*, 11> programs() {
+        return {&lit_, &glow_, &fx_, &fxBackground_, &copy_, &down_, &blur_, &add_, &ui_, &uiText_, &uiBrush_};
+    }
     int MeshIndex(const std::string& name);
     const Target* TargetOf(const RenderTexture* rt) const;
     bool BindMultisampled(int w, int h);
+    // Whether the bound framebuffer is complete. Completeness depends on the attachments'
+    // formats and samples, which `kind` names, not on their size; in a browser every check is a
+    // round trip that waits for the GPU to finish all the work queued before it, so a kind found
+    // complete once is not asked about again.
+    bool FramebufferComplete(unsigned kind);
+    static constexpr unsigned kTextureKind = 0;         // + depth bits
+    static constexpr unsigned kResolveKind = 100;       // the multisampled target's resolve
+    static constexpr unsigned kMultisampledKind = 200;  // + samples
     void DeleteMultisampled();
     void Walk(World& w, GameObject& go, const Mat4& parent, float dt);
     void AddMeshItem(const MeshRenderer& r, const Mat4& m);
@@ -158,6 +185,10 @@ private:
     // into, both as large as the largest box the scene has covered so far.
     GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
     int msaaW_ = 0, msaaH_ = 0, msaaSamples_ = 0;
+    std::vector<unsigned> completeKinds_;  // framebuffer kinds known to be complete
+    bool parallelCompile_ = false, programsReady_ = false;
+    GLsync compileFence_ = nullptr;
+    std::string programError_;
     // This frame's scene goes to the stand-in: only the box its meshes and effects cover is
     // cleared, drawn and resolved there; the background is drawn on the screen itself.
     bool sceneInMsaa_ = false;

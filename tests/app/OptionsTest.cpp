@@ -40,6 +40,7 @@ TEST(OptionsTest, EachOptionSetsItsField) {
         {{"--bench-frames", "120"}, [](const AppOptions& o) { return o.benchFrames == 120; }},
         {{"--size", "844x390"}, [](const AppOptions& o) { return o.width == 844 && o.height == 390; }},
         {{"--no-ad-fill"}, [](const AppOptions& o) { return !o.adFill; }},
+        {{"--compile-in-background"}, [](const AppOptions& o) { return o.compileInBackground; }},
         {{"--debug-keys"}, [](const AppOptions& o) { return o.debugKeys && !o.headless; }},
         {{"--headless"}, [](const AppOptions& o) { return o.headless && o.debugKeys; }},
         // A later value of the same option replaces the earlier one; the others stay.

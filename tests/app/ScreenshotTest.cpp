@@ -47,6 +47,10 @@ protected:
             Load("idle" + n + ".png", paletteIdle()[size_t(i)]);
             Load("lit" + n + ".png", paletteLit()[size_t(i)]);
         }
+        // The first palette's start again, its shaders compiled in the background.
+        ASSERT_EQ(take("background.png", "--at 2.6 --compile-in-background --seed " + std::to_string(kPaletteSeeds[0])),
+                  0);
+        Load("background.png", compiledInBackground());
     }
     static constexpr int kPalettes = 7;
     static constexpr std::array<int, kPalettes> kPaletteSeeds{11, 12, 2, 26, 4, 1, 5};
@@ -82,6 +86,10 @@ protected:
         static Shot s;
         return s;
     }
+    static Shot& compiledInBackground() {
+        static Shot s;
+        return s;
+    }
     // Background brightness: the middle of the left edge, away from the board and the UI.
     static double Background(const Shot& s) { return s.Lum(8, s.h * 0.5, 4); }
 };
@@ -104,6 +112,19 @@ TEST_F(ScreenshotTest, BoardIsDrawnWhereTheCameraFramesIt) {
     EXPECT_GT(checked, 0);
     // Between the board and the screen's edge there is only background.
     EXPECT_LT(std::fabs(s.Lum(s.w - 8, s.h * 0.5, 4) - Background(s)), 0.05);
+}
+
+// Shaders compiled while the first frames go on (as in the browser) draw the same picture
+// once they are linked.
+TEST_F(ScreenshotTest, ShadersCompiledInTheBackgroundDrawTheSamePicture) {
+    const Shot& a = paletteIdle()[0];
+    const Shot& b = compiledInBackground();
+    ASSERT_EQ(b.w, a.w);
+    ASSERT_EQ(b.h, a.h);
+    ASSERT_EQ(b.px.size(), a.px.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < a.px.size(); ++i) differ += a.px[i] != b.px[i];
+    EXPECT_EQ(differ, 0u) << "of " << a.px.size() << " channel values";
 }
 
 // The board's outline against the background is anti-aliased: on most rows crossing the

@@ -2,6 +2,12 @@
 // simulated throttling, against web/serve.py. Accessibility, best practices, SEO and the
 // installable-app checks do not depend on timing and must be perfect; the performance score
 // and its metrics depend on the machine, so they are printed as a report, never asserted.
+//
+// The audit runs twice, both times with WebGL on SwiftShader. A phone composites the page on
+// its GPU and hands the canvas over without copying it; so does the first audit, with the
+// browser's compositor on SwiftShader too. The second keeps the compositor in software, as a
+// headless browser does by default: there every frame the game draws is read back on the main
+// thread, waiting for the software rasteriser, which no phone does.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -11,32 +17,65 @@ import path from "node:path";
 import lighthouse from "lighthouse";
 import { chromiumPath, startServer } from "./browser.mjs";
 
-let server, chrome, profile, result;
+const rigs = [
+  { name: "GPU compositing", gl: ["--use-gl=angle", "--use-angle=swiftshader"] },
+  { name: "software compositing", gl: ["--use-gl=swiftshader"] },
+];
+let server;
+const results = new Map();
 
-// Debian's Chromium, headless, WebGL 2 on SwiftShader; resolves to its DevTools port.
-function launchChromium() {
-  profile = mkdtempSync(path.join(os.tmpdir(), "lamplight-lh-"));
-  const args = ["--headless=new", "--remote-debugging-port=0", `--user-data-dir=${profile}`, "--use-gl=swiftshader",
+// Debian's Chromium, headless, WebGL 2 on SwiftShader; resolves to { port, chrome, profile }.
+function launchChromium(gl) {
+  const profile = mkdtempSync(path.join(os.tmpdir(), "lamplight-lh-"));
+  const args = ["--headless=new", "--remote-debugging-port=0", `--user-data-dir=${profile}`, ...gl,
     "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--no-first-run", "--no-default-browser-check",
     "--disable-quic", "--mute-audio", "about:blank"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   // Its own process group, so that its helper processes end with it.
-  chrome = spawn(chromiumPath(), args, { stdio: ["ignore", "ignore", "pipe"], detached: true });
+  const chrome = spawn(chromiumPath(), args, { stdio: ["ignore", "ignore", "pipe"], detached: true });
   return new Promise((resolve, reject) => {
     let seen = "";
     chrome.on("exit", (code) => reject(new Error(`chromium stopped (${code}): ${seen.slice(-400)}`)));
     chrome.stderr.on("data", (chunk) => {
       seen += chunk;
       const m = /DevTools listening on ws:\/\/[^:]+:(\d+)\//.exec(seen);
-      if (m) resolve(Number(m[1]));
+      if (m) resolve({ port: Number(m[1]), chrome, profile });
     });
   });
 }
 
+// Ends the audit browser and removes its profile once it has stopped writing to it.
+async function closeChromium({ chrome, profile }) {
+  if (chrome.exitCode === null && chrome.signalCode === null) {
+    const exited = new Promise((resolve) => chrome.once("exit", resolve));
+    process.kill(-chrome.pid, "SIGTERM");
+    await exited;
+  }
+  // A helper process still closing may write to the profile a moment longer; a folder left in
+  // the temporary directory is no fault of the page, so it is reported, not failed.
+  try {
+    rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
+  } catch (e) {
+    console.log(`lighthouse: the browser profile ${profile} was left behind: ${e.code ?? e.message}`);
+  }
+}
+
 before(async () => {
   server = await startServer();
-  const port = await launchChromium();
+  for (const rig of rigs) {
+    const browser = await launchChromium(rig.gl);
+    try {
+      results.set(rig.name, await audit(browser.port, rig.name));
+    } finally {
+      await closeChromium(browser);
+    }
+  }
+});
+
+after(() => server?.stop());
+
+async function audit(port, rigName) {
   // A run whose trace lacks a metric (the page judged not to have painted its largest element,
   // a trace cut short) scores performance null; its reasons are printed and the audit is run
   // again, up to three times, so the report has figures. The timing-free categories are read
@@ -48,29 +87,14 @@ before(async () => {
       settings: { formFactor: "mobile", onlyCategories: ["performance", "accessibility", "best-practices", "seo", "pwa"] },
     });
     if (run.lhr.categories.performance.score !== null) break;
-    console.log(`lighthouse run ${attempt}: no performance score: ${whyNoScore(run.lhr)}`);
+    console.log(`lighthouse run ${attempt} (${rigName}): no performance score: ${whyNoScore(run.lhr)}`);
   }
-  result = run.lhr;
-  if (process.env.LAMPLIGHT_LIGHTHOUSE_JSON) writeFileSync(process.env.LAMPLIGHT_LIGHTHOUSE_JSON, run.report);
-  printReport(result);
-});
-
-after(async () => {
-  // The profile folder goes once Chromium has exited and stopped writing to it.
-  if (chrome && chrome.exitCode === null && chrome.signalCode === null) {
-    const exited = new Promise((resolve) => chrome.once("exit", resolve));
-    process.kill(-chrome.pid, "SIGTERM");
-    await exited;
-  }
-  server?.stop();
-  // A helper process still closing may write to the profile a moment longer; a folder left in
-  // the temporary directory is no fault of the page, so it is reported, not failed.
-  try {
-    if (profile) rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
-  } catch (e) {
-    console.log(`lighthouse: the browser profile ${profile} was left behind: ${e.code ?? e.message}`);
-  }
-});
+  // LAMPLIGHT_LIGHTHOUSE_JSON=/tmp/lh.json writes /tmp/lh.<rig>.json.
+  const json = process.env.LAMPLIGHT_LIGHTHOUSE_JSON;
+  if (json) writeFileSync(json.replace(/(\.json)?$/, `.${rigName.split(" ")[0].toLowerCase()}.json`), run.report);
+  printReport(run.lhr, rigName);
+  return run.lhr;
+}
 
 // The reasons a run has no performance score: its runtime error, warnings and failed metrics.
 function whyNoScore(lhr) {
@@ -84,11 +108,11 @@ function whyNoScore(lhr) {
   return reasons.join("; ") || "no reason given";
 }
 
-function printReport(lhr) {
+function printReport(lhr, rigName) {
   const a = lhr.audits;
   const ms = (id) => `${Math.round(a[id].numericValue)} ms`;
   const lines = [
-    `lighthouse ${lhr.lighthouseVersion}, ${lhr.configSettings.formFactor}, simulated throttling:`,
+    `lighthouse ${lhr.lighthouseVersion}, ${lhr.configSettings.formFactor}, simulated throttling, ${rigName}:`,
     `  performance ${lhr.categories.performance.score}`,
     `  largest contentful paint ${ms("largest-contentful-paint")}, first contentful paint ${ms("first-contentful-paint")}`,
     `  total blocking time ${ms("total-blocking-time")}, time to interactive ${ms("interactive")}, speed index ${ms("speed-index")}`,
@@ -104,7 +128,7 @@ function printReport(lhr) {
 }
 
 // The audits of a category that did not pass, with their titles, for the failure message.
-function failing(id) {
+function failing(result, id) {
   return result.categories[id].auditRefs
     .map((ref) => result.audits[ref.id])
     .filter((audit) => audit.score !== null && audit.score < 1 && audit.scoreDisplayMode !== "informative")
@@ -113,6 +137,7 @@ function failing(id) {
 
 for (const id of ["accessibility", "best-practices", "seo", "pwa"]) {
   test(`lighthouse ${id} is perfect`, () => {
-    assert.equal(result.categories[id].score, 1, failing(id).join("\n"));
+    for (const [rigName, result] of results)
+      assert.equal(result.categories[id].score, 1, `${rigName}:\n${failing(result, id).join("\n")}`);
   });
 }

@@ -277,7 +277,7 @@ describe("input", () => {
     await context.close();
   });
 
-  // Web Audio may start only after a user gesture: the game's audio context resumes on the
+  // Web Audio may start only after a user gesture: the game opens its audio device on the
   // first touch, and the slide, the stop and the lamp play through it.
   test("sound starts with the first touch and a move plays its sounds", async () => {
     const { context, page } = await phonePage(browser);
@@ -292,10 +292,10 @@ describe("input", () => {
     });
     await page.goto(server.url);
     const start = await waitForState(page, onBoard, "the board");
-    assert.equal(start.sound.device, "OpenAL");
+    assert.equal(start.sound.device, "silent", "no audio device before a gesture");
     assert.deepEqual(start.sounds, []);
-    assert.deepEqual(await page.evaluate(() => window.audioContexts.map((c) => c.state)), ["suspended"],
-      "the browser holds sound back until a gesture");
+    assert.deepEqual(await page.evaluate(() => window.audioContexts.length), 0,
+      "no audio context is made before a gesture");
     const cdp = await context.newCDPSession(page);
     const touch = (type, x) => cdp.send("Input.dispatchTouchEvent",
       { type, touchPoints: type === "touchEnd" ? [] : [{ x, y: 422, id: 1 }] });
@@ -303,6 +303,7 @@ describe("input", () => {
     for (const x of [225, 255, 285, 315]) await touch("touchMove", x);
     await touch("touchEnd");
     const lit = await waitForState(page, (s) => lampAt(s, 2, 1).isLit, "the touch slide");
+    assert.equal(lit.sound.device, "OpenAL");
     assert.deepEqual(lit.sounds.slice(0, 3), ["slide", "stop", "lampOn"]);
     await page.waitForFunction(() => window.audioContexts.length > 0 &&
       window.audioContexts.every((c) => c.state === "running"), null, { timeout: 5000 });
