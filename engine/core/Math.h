@@ -2,8 +2,10 @@
 // Small value types for positions, rotations and colours.
 // Angles are in degrees at the API; a positive angle about +y turns +z toward +x.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -68,6 +70,19 @@ inline constexpr float Clamp01(float f) { return f < 0 ? 0 : (f > 1 ? 1 : f); }
 inline constexpr float Lerp(float a, float b, float f) { return a + (b - a) * Clamp01(f); }
 inline constexpr Vec3 Lerp(Vec3 a, Vec3 b, float f) { return a + (b - a) * Clamp01(f); }
 inline constexpr Color Lerp(Color a, Color b, float f) { return a + (b - a) * Clamp01(f); }
+
+// Whether two runs of floats hold the very same bits: unlike ==, a NaN matches itself and
+// -0 differs from 0, so a result remembered for one run is exactly the result for the other.
+template <size_t N>
+bool SameBits(const std::array<float, N>& a, const std::array<float, N>& b) {
+    for (size_t i = 0; i < N; ++i) {
+        uint32_t x, y;
+        std::memcpy(&x, &a[i], sizeof x);
+        std::memcpy(&y, &b[i], sizeof y);
+        if (x != y) return false;
+    }
+    return true;
+}
 
 // Rounds to the nearest whole number, halves to the even neighbour.
 inline float RoundToEven(float v) { return std::nearbyint(v); }

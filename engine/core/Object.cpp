@@ -9,16 +9,11 @@ namespace engine {
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->parent_)
-        if (!g->activeSelf_) return false;
-    return true;
-}
-
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    HierarchyChanged();
     if (!live_ || !world_ || destroyed_) return;
     bool nowActive = activeInHierarchy();
     if (!wasActive && nowActive) world_->activate(*this);
@@ -52,7 +47,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         auto& r = world_->roots_;
         r.erase(std::remove(r.begin(), r.end(), self), r.end());
     }
-    parent_ = parent;
+    setParentLink(parent);
     if (parent_) parent_->attachChild(self);
     else if (world_ && live_) world_->roots_.push_back(self);
     if (worldPositionStays) {
@@ -76,14 +71,14 @@ GameObject* GameObject::Find(std::string_view childName) const {
     return nullptr;
 }
 
-Vec3 GameObject::position() const {
+Vec3 GameObject::chainPosition() const {
     Vec3 p = localPosition_;
     for (const GameObject* g = parent_; g; g = g->parent_)
         p = g->localPosition_ + g->localRotation_ * Scale(g->localScale_, p);
     return p;
 }
 
-Quat GameObject::rotation() const {
+Quat GameObject::chainRotation() const {
     Quat q = localRotation_;
     for (const GameObject* g = parent_; g; g = g->parent_) q = g->localRotation_ * q;
     return q;
@@ -155,7 +150,7 @@ void GameObject::ReleaseTree() {
         if (c->typeInfo()) c->typeInfo()->DropReferences(*c);
     components_.clear();
     children_.clear();
-    parent_ = nullptr;
+    setParentLink(nullptr);
 }
 
 World& Component::world() const { return *object_->world(); }

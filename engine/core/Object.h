@@ -4,6 +4,8 @@
 // Presence: a requested destruction takes effect at the end of the frame. Afterwards the
 // object is absent: references to it (Ref<T>) keep its memory alive, so its plain fields
 // stay readable, and Present(ref) is false. Destroying an object destroys its children.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,10 +78,27 @@ public:
     void SetParent(GameObject* parent, bool worldPositionStays = true);
     GameObject* Find(std::string_view childName) const;  // direct or deeper child by name
 
-    // Active state.
+    // Active state. Whether the object and all its ancestors are active is remembered until
+    // any object anywhere is activated, deactivated or re-parented: frames ask it of every
+    // updated component, and the hierarchy rarely changes between frames.
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {
+        const uint64_t now = HierarchyVersion();
+        if (activeEpoch_ != now) {
+            activeCached_ = true;
+            for (const GameObject* g = this; g; g = g->parent_)
+                if (!g->activeSelf_) {
+                    activeCached_ = false;
+                    break;
+                }
+            activeEpoch_ = now;
+        }
+        return activeCached_;
+    }
     void SetActive(bool active);
+    // Changes whenever any object's active flag or parent changes: what was found active
+    // in the hierarchy stays so while it holds.
+    static uint64_t HierarchyVersion() { return hierarchyEpoch_.load(std::memory_order_relaxed); }
 
     // Transform (local values are relative to the parent).
     Vec3 localPosition() const { return localPosition_; }
@@ -91,8 +110,8 @@ public:
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const { return parent_ ? chainPosition() : localPosition_; }
+    Quat rotation() const { return parent_ ? chainRotation() : localRotation_; }
     Vec3 lossyScale() const;
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
@@ -111,6 +130,10 @@ public:
     Ref<Component> AddComponent(Ref<Component> c);
     template <class T>
     Ref<T> GetComponent() const;
+    // GetComponent without a reference to hold, for the lookups every frame makes: valid
+    // while the component stays on the object.
+    template <class T>
+    T* FindComponent() const;
     // On this object or below it, depth first; inactive objects only with includeInactive.
     template <class T>
     Ref<T> GetComponentInChildren(bool includeInactive = false) const;
@@ -140,8 +163,23 @@ private:
     bool live_ = false;
     bool destroyed_ = false;
     bool destroyRequested_ = false;
+    // The remembered activeInHierarchy and the hierarchy epoch it was taken in (0: never).
+    mutable uint64_t activeEpoch_ = 0;
+    mutable bool activeCached_ = false;
+    // Advanced by every change of an object's active flag or parent, so every remembered
+    // answer goes stale at once. Atomic so that worlds on separate threads stay apart.
+    static inline std::atomic<uint64_t> hierarchyEpoch_{1};
+    static void HierarchyChanged() { hierarchyEpoch_.fetch_add(1, std::memory_order_relaxed); }
+    // Every write of parent_ goes through here.
+    void setParentLink(GameObject* parent) {
+        parent_ = parent;
+        HierarchyChanged();
+    }
     void attachChild(Ref<GameObject> child);
     void detachChild(GameObject* child);
+    // The world pose of an object below the root, from its parent chain.
+    Vec3 chainPosition() const;
+    Quat chainRotation() const;
 };
 
 class Component : public std::enable_shared_from_this<Component> {
@@ -246,6 +284,13 @@ template <class T>
 Ref<T> GameObject::GetComponent() const {
     for (auto& c : components_)
         if (T* t = ComponentCast<T>(c.get())) return Ref<T>(c, t);
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::FindComponent() const {
+    for (auto& c : components_)
+        if (T* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
 }
 

@@ -35,7 +35,7 @@ Ref<GameObject> World::CreateObject(std::string name, GameObject* parent) {
     go->world_ = this;
     go->live_ = true;
     if (parent) {
-        go->parent_ = parent;
+        go->setParentLink(parent);
         parent->attachChild(go);
     } else {
         roots_.push_back(go);
@@ -78,7 +78,7 @@ Ref<GameObject> World::Instantiate(const Ref<GameObject>& original, GameObject* 
     auto copy = CloneTree(*original, this, map);
     copy->SetActive(original->activeSelf());
     for (auto& [src, dst] : map.components) src->typeInfo()->CopyFields(*src, *dst, map);
-    copy->parent_ = parent;
+    copy->setParentLink(parent);
     if (parent) parent->attachChild(copy);
     else roots_.push_back(copy);
     goLive(*copy, parent ? parent->activeInHierarchy() : true);
@@ -193,7 +193,7 @@ void World::destroyNow(GameObject& go) {
         g->live_ = false;
         g->components_.clear();
         g->children_.clear();
-        g->parent_ = nullptr;
+        g->setParentLink(nullptr);
     }
     dirtyComponents_ = true;
 }

@@ -18,20 +18,32 @@ Vec2 Camera::ScreenToViewportPoint(Vec2 p) const {
             w.screenHeight > 0 ? p.y / float(w.screenHeight) : 0.0f};
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 p) const {
+float Camera::tanHalf() const {
+    // Compared bit for bit: the same field of view gives the very same tangent.
+    if (!SameBits(std::array<float, 1>{tanFov_}, std::array<float, 1>{fieldOfView}) || tanHalf_ == 0) {
+        tanFov_ = fieldOfView;
+        tanHalf_ = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    }
+    return tanHalf_;
+}
+
+ScreenProjection Camera::Projection() const {
     auto& go = gameObject();
-    Vec3 local = go.rotation().inverse() * (p - go.position());
-    float t = std::tan(fieldOfView * 0.5f * kDeg2Rad);
-    if (local.z <= 1e-6f) return {-1, -1, local.z};
-    float ndcY = local.y / (local.z * t);
-    float ndcX = local.x / (local.z * t * aspect());
     auto& w = world();
-    return {(ndcX * 0.5f + 0.5f) * float(w.screenWidth), (ndcY * 0.5f + 0.5f) * float(w.screenHeight), local.z};
+    return {go.position(), go.rotation().inverse(), tanHalf(), aspect(), float(w.screenWidth), float(w.screenHeight)};
+}
+
+Vec3 ScreenProjection::Project(Vec3 p) const {
+    Vec3 local = toView * (p - eye);
+    if (local.z <= 1e-6f) return {-1, -1, local.z};
+    float ndcY = local.y / (local.z * tanHalf);
+    float ndcX = local.x / (local.z * tanHalf * aspect);
+    return {(ndcX * 0.5f + 0.5f) * width, (ndcY * 0.5f + 0.5f) * height, local.z};
 }
 
 void Camera::ScreenPointToRay(Vec2 p, Vec3& origin, Vec3& dir) const {
     auto& w = world();
-    float t = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    float t = tanHalf();
     float nx = w.screenWidth > 0 ? (p.x / float(w.screenWidth)) * 2 - 1 : 0;
     float ny = w.screenHeight > 0 ? (p.y / float(w.screenHeight)) * 2 - 1 : 0;
     Vec3 local{nx * t * aspect(), ny * t, 1};

@@ -11,6 +11,18 @@ class CommandBuffer;
 // Points of a camera's frame at which attached command lists run.
 enum class CameraEvent { BeforeLighting };
 
+// How a camera maps world points to pixels at one moment: WorldToScreenPoint without taking
+// the camera's pose and lens again for every point. Valid while the camera, its object's
+// world pose and the screen size stay as they were when it was taken.
+struct ScreenProjection {
+    Vec3 eye;
+    Quat toView;    // world to the camera's axes
+    float tanHalf;  // tangent of half the vertical field of view
+    float aspect;
+    float width, height;  // the screen in pixels
+    Vec3 Project(Vec3 world) const;
+};
+
 class Camera : public Component {
 public:
     float fieldOfView = 40.0f;  // vertical, degrees
@@ -22,7 +34,8 @@ public:
     // Pixels (origin bottom left) to viewport units (0..1 across the screen).
     Vec2 ScreenToViewportPoint(Vec2 pixels) const;
     // World point to pixels; z of the result is the distance along the view axis.
-    Vec3 WorldToScreenPoint(Vec3 world) const;
+    Vec3 WorldToScreenPoint(Vec3 world) const { return Projection().Project(world); }
+    ScreenProjection Projection() const;
     // A ray from the camera through a pixel: origin and unit direction.
     void ScreenPointToRay(Vec2 pixels, Vec3& origin, Vec3& dir) const;
     float aspect() const;
@@ -34,6 +47,9 @@ public:
 
 private:
     std::vector<Ref<CommandBuffer>> beforeLighting_;
+    // tan of half the field of view, remembered for the field of view it was taken at.
+    float tanHalf() const;
+    mutable float tanFov_ = 0, tanHalf_ = 0;
 };
 
 // A box collider for presses, centred on the object in its local frame.

@@ -33,8 +33,13 @@ Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, flo
 
 Vec3 VirtualCamera::FramingPosition(const Bounds& box, const Camera& cam) const {
     const Quat rot = gameObject().rotation();
+    const float aspect = cam.aspect();
+    const std::array<float, kFramingKey> key{
+        rot.x,     rot.y,  rot.z, rot.w,     cam.fieldOfView, aspect,    cam.nearClip, viewMin.x, viewMin.y, viewMax.x,
+        viewMax.y, margin, raise, box.min.x, box.min.y,       box.min.z, box.max.x,    box.max.y, box.max.z};
+    if (framed_ && SameBits(framingKey_, key)) return framing_;
     const Quat inv = rot.inverse();
-    const float tan[2] = {std::tan(cam.fieldOfView * 0.5f * kDeg2Rad) * cam.aspect(),
+    const float tan[2] = {std::tan(cam.fieldOfView * 0.5f * kDeg2Rad) * aspect,
                           std::tan(cam.fieldOfView * 0.5f * kDeg2Rad)};
     // The view rectangle in normalised device coordinates, per axis; a degenerate one is the screen.
     float lo[2] = {2 * viewMin.x - 1, 2 * viewMin.y - 1}, hi[2] = {2 * viewMax.x - 1, 2 * viewMax.y - 1};
@@ -75,7 +80,10 @@ Vec3 VirtualCamera::FramingPosition(const Bounds& box, const Camera& cam) const 
         (offsets(mid, s) ? far : near) = mid;
     }
     offsets(far, s);
-    return c + rot * Vec3{s[0], s[1], -far};
+    framing_ = c + rot * Vec3{s[0], s[1], -far};
+    framingKey_ = key;
+    framed_ = true;
+    return framing_;
 }
 
 void VirtualCamera::LateUpdate() {

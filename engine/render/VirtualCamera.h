@@ -3,6 +3,7 @@
 // viewing angle; each LateUpdate it places the camera's object on the line through the
 // box centre at the distance where the box (plus a margin) fits the view rectangle both ways
 // (the whole screen by default; the part the interface leaves free when it is set).
+#include <array>
 #include <limits>
 
 #include "engine/core/Object.h"
@@ -38,6 +39,13 @@ public:
 
 private:
     bool placed_ = false;  // the first framing is a jump, later ones are smoothed
+    // The last framing, by everything it reads (the rig's world rotation, the lens, the screen's
+    // aspect, the view rectangle, margin, raise and box), compared bit for bit: a board at rest
+    // is framed once, not searched for again every frame.
+    static constexpr size_t kFramingKey = 19;
+    mutable bool framed_ = false;
+    mutable std::array<float, kFramingKey> framingKey_{};
+    mutable Vec3 framing_{};
 };
 
 }  // namespace engine

@@ -37,13 +37,23 @@ Component* UIInput::ControlAt(World& w, Vec2 p) {
 void UIInput::refreshControls(World& w) {
     // The world keeps every listed component alive until its list changes, which changes
     // the version, so the raw pointers stay valid between searches.
-    if (controlsWorld_ == &w && controlsVersion_ == w.componentsVersion()) return;
-    controlsWorld_ = &w;
-    controlsVersion_ = w.componentsVersion();
-    buttons_.clear();
-    toggles_.clear();
-    w.ForEachComponentOfType<Button>([this](Button& b) { buttons_.push_back(&b); });
-    w.ForEachComponentOfType<Toggle>([this](Toggle& t) { toggles_.push_back(&t); });
+    const bool sameControls = controlsWorld_ == &w && controlsVersion_ == w.componentsVersion();
+    if (sameControls && activeVersion_ == GameObject::HierarchyVersion()) return;
+    if (!sameControls) {
+        controlsWorld_ = &w;
+        controlsVersion_ = w.componentsVersion();
+        buttons_.clear();
+        toggles_.clear();
+        w.ForEachComponentOfType<Button>([this](Button& b) { buttons_.push_back(&b); });
+        w.ForEachComponentOfType<Toggle>([this](Toggle& t) { toggles_.push_back(&t); });
+    }
+    activeVersion_ = GameObject::HierarchyVersion();
+    activeButtons_.clear();
+    activeToggles_.clear();
+    for (Button* b : buttons_)
+        if (!b->destroyed() && b->gameObject().activeInHierarchy()) activeButtons_.push_back(b);
+    for (Toggle* t : toggles_)
+        if (!t->destroyed() && t->gameObject().activeInHierarchy()) activeToggles_.push_back(t);
 }
 
 void UIInput::Process(World& w) {
@@ -70,15 +80,14 @@ void UIInput::Process(World& w) {
     const float dt = w.time.unscaledDeltaTime;
     // Every active control eases toward its state; a control out of reach eases back to rest.
     refreshControls(w);
-    for (Button* b : buttons_) {
-        if (b->destroyed() || !b->gameObject().activeInHierarchy()) continue;
+    for (Button* b : activeButtons_) {
+        if (b->destroyed()) continue;
         bool held = pressed.get() == b && in.pointerHeld && under == b;
         float target = held ? 1.0f : (under == b && !in.pointerHeld ? -0.35f : 0.0f);
         b->pressAmount = Toward(b->pressAmount, target, dt / 0.08f);
     }
-    for (Toggle* t : toggles_)
-        if (!t->destroyed() && t->gameObject().activeInHierarchy())
-            t->knob = Toward(t->knob, t->isOn ? 1.0f : 0.0f, dt / 0.15f);
+    for (Toggle* t : activeToggles_)
+        if (!t->destroyed()) t->knob = Toward(t->knob, t->isOn ? 1.0f : 0.0f, dt / 0.15f);
 }
 
 }  // namespace engine

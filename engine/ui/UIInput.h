@@ -24,12 +24,17 @@ private:
     // The control under the pointer, found again only when the pointer moves or presses.
     std::weak_ptr<Component> under_;
     Vec2 lastPointer_{-1e9f, -1e9f};
-    // The world's buttons and toggles, searched again when its components change.
+    // The world's buttons and toggles, searched again when its components change, and of
+    // those the ones on active objects, sorted out again when the hierarchy changes: most
+    // controls sit on closed screens.
     void refreshControls(World& w);
     const World* controlsWorld_ = nullptr;
     long controlsVersion_ = -1;
+    uint64_t activeVersion_ = 0;
     std::vector<Button*> buttons_;
     std::vector<Toggle*> toggles_;
+    std::vector<Button*> activeButtons_;
+    std::vector<Toggle*> activeToggles_;
 };
 
 }  // namespace engine

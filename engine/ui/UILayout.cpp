@@ -36,14 +36,14 @@ std::optional<UIBox> LayoutBoxOf(const World& w, const GameObject& go) {
     int rootAt = -1;
     for (const GameObject* g = &go; g && n < 32; g = g->parent()) {
         chain[n] = g;
-        if (auto c = g->GetComponent<Canvas>(); c && c->enabled()) root = c.get(), rootAt = n;
+        if (auto* c = g->FindComponent<Canvas>(); c && c->enabled()) root = c, rootAt = n;
         ++n;
     }
     if (!root) return std::nullopt;
     const float scale = root->ScaleFactor(w.screenWidth, w.screenHeight);
     UIBox b = CanvasBox(w, *root);
     for (int i = rootAt - 1; i >= 0; --i)
-        if (auto r = chain[i]->GetComponent<UIRect>()) b = LayoutRect(b, *r, scale);
+        if (auto* r = chain[i]->FindComponent<UIRect>()) b = LayoutRect(b, *r, scale);
     return b;
 }
 

@@ -76,7 +76,7 @@ private:
         w.ForEachObjectOfType<Canvas>([this](Canvas& c) {
             if (!c.enabled()) return;
             for (GameObject* g = c.gameObject().parent(); g; g = g->parent())
-                if (auto outer = g->GetComponent<Canvas>(); outer && outer->enabled()) return;
+                if (auto* outer = g->FindComponent<Canvas>(); outer && outer->enabled()) return;
             canvases_.push_back(&c);
         });
     }
@@ -88,7 +88,7 @@ private:
     void visit(GameObject& go, UIVisit v, float dt, bool forInput, F& fn, bool isRoot) {
         if (!go.activeSelf()) return;
         if (!isRoot)
-            if (auto r = go.GetComponent<UIRect>()) v.box = LayoutRect(v.box, *r, v.scale);
+            if (auto* r = go.FindComponent<UIRect>()) v.box = LayoutRect(v.box, *r, v.scale);
         v.go = &go;
         if (!applyMotion(go, v, dt, forInput)) return;
         fn(static_cast<const UIVisit&>(v));

@@ -61,7 +61,7 @@ UIBox Band(engine::World& w, const ScreenLayout& layout, const std::string& side
 void DecorAnchor::LateUpdate() {
     slot_.reset();
     engine::World& w = world();
-    auto mr = gameObject().GetComponent<engine::MeshRenderer>();
+    auto* mr = gameObject().FindComponent<engine::MeshRenderer>();
     const float W = float(w.screenWidth), H = float(w.screenHeight);
     engine::Camera* cam = Present(layout) ? layout->ViewCamera() : nullptr;
     auto board = Present(layout) ? layout->BoardDrawnOnScreen() : std::nullopt;
@@ -78,7 +78,7 @@ void DecorAnchor::LateUpdate() {
     auto box = layout->virtualCamera->follow->BoundingBox();
     const float depth = box ? cam->WorldToScreenPoint(box->center()).z : 0.0f;
     const float pxPerUnit = H / (2 * depth * std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180.0f));
-    auto floater = gameObject().GetComponent<Floater>();
+    auto* floater = gameObject().FindComponent<Floater>();
     const float bobPx = floater ? floater->positionLimit().length() * pxPerUnit : 0;
     // Room for the piece's sphere, its bobbing, and a little for perspective; never so big that
     // the scenery outweighs a small board.

@@ -18,13 +18,13 @@ using engine::UIBox;
 namespace {
 // A control its animator keeps out of sight (the skip button before it slides in).
 bool HiddenByMotion(const engine::GameObject& go) {
-    auto anim = go.GetComponent<engine::Animator>();
+    auto* anim = go.FindComponent<engine::Animator>();
     return anim && anim->enabled() && engine::MotionHidesInput(*anim);
 }
 
 // A bar member that sideways stands beside the board rather than bounding its bar.
 bool BesideBoard(const engine::GameObject& go, bool sideways) {
-    auto placed = go.GetComponent<SidewaysRect>();
+    auto* placed = go.FindComponent<SidewaysRect>();
     return sideways && placed && placed->enabled() && placed->besideBoard;
 }
 
@@ -69,14 +69,23 @@ std::optional<UIBox> ScreenLayout::BoxOnScreen(engine::Vec3 insetMin, engine::Ve
     if (!Present(cam) || !virtualCamera || !Present(virtualCamera->follow)) return std::nullopt;
     auto box = virtualCamera->follow->BoundingBox();
     if (!box) return std::nullopt;
+    const engine::ScreenProjection view = cam->Projection();
+    const std::array<float, kProjectedKey> key{
+        view.eye.x,  view.eye.y, view.eye.z,  view.toView.x, view.toView.y, view.toView.z, view.toView.w, view.tanHalf,
+        view.aspect, view.width, view.height, box->min.x,    box->min.y,    box->min.z,    box->max.x,    box->max.y,
+        box->max.z,  insetMin.x, insetMin.y,  insetMin.z,    insetMax.x,    insetMax.y,    insetMax.z,    raise};
+    for (const ProjectedBox& e : projected_)
+        if (e.used && engine::SameBits(e.key, key)) return e.box;
     const engine::Vec3 lo = box->min + insetMin, hi = box->max - insetMax;
     UIBox r{1e30f, 1e30f, -1e30f, -1e30f};
     for (int i = 0; i < 8; ++i) {
         engine::Vec3 p{(i & 1) ? std::max(hi.x, lo.x) : lo.x, (i & 2) ? std::max(hi.y, lo.y) + raise : lo.y,
                        (i & 4) ? std::max(hi.z, lo.z) : lo.z};
-        engine::Vec3 s = cam->WorldToScreenPoint(p);
+        engine::Vec3 s = view.Project(p);
         r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
     }
+    projected_[nextProjected_] = {true, key, r};
+    nextProjected_ = (nextProjected_ + 1) % projected_.size();
     return r;
 }
 
@@ -96,7 +105,7 @@ const std::vector<UIBox>& ScreenLayout::DecorObstacles() const {
     if (w.screenWidth > w.screenHeight)
         for (const auto* bar : {&topBar, &bottomBar})
             for (const auto& r : *bar) {
-                auto placed = r ? r->gameObject().GetComponent<SidewaysRect>() : nullptr;
+                auto* placed = r ? r->gameObject().FindComponent<SidewaysRect>() : nullptr;
                 if (!placed || !placed->enabled() || !placed->besideBoard) continue;
                 if (auto box = shown(r)) obstacles_.push_back(*box);
             }
@@ -142,7 +151,7 @@ void ScreenLayout::LateUpdate() {
         // in its last bits, which would move the board and the title again every frame.
         const engine::Canvas* root = nullptr;
         for (const engine::GameObject* g = &title->gameObject(); g; g = g->parent())
-            if (auto c = g->GetComponent<engine::Canvas>(); c && c->enabled()) root = c.get();
+            if (auto* c = g->FindComponent<engine::Canvas>(); c && c->enabled()) root = c;
         if (root) scale = root->ScaleFactor(w.screenWidth, w.screenHeight);
     }
     const float gapPx = gap * scale;
@@ -162,7 +171,7 @@ void ScreenLayout::LateUpdate() {
     // Upright, the title takes a band above the board; sideways, a column to its left.
     const float titleW = title ? title->sizeDelta.x * scale : 0, titleH = title ? title->sizeDelta.y * scale : 0;
     if (title) {
-        if (auto anim = title->gameObject().GetComponent<engine::Animator>()) anim->SetBool("State", titleShows);
+        if (auto* anim = title->gameObject().FindComponent<engine::Animator>()) anim->SetBool("State", titleShows);
         if (titleShows) (sideways ? free.x0 : free.y1) += sideways ? titleW + gapPx : -(titleH + gapPx);
     }
     // Sideways, the hint goes under the title when the column is tall enough, else beside it.

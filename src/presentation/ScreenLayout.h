@@ -72,6 +72,18 @@ private:
     // The framed box, moved in by insetMin at its low corner and insetMax at its high one
     // and its top raised by `raise`, as the camera now shows it.
     std::optional<engine::UIBox> BoxOnScreen(engine::Vec3 insetMin, engine::Vec3 insetMax, float raise) const;
+    // The last boxes projected, by everything their projection reads (the camera's world pose
+    // and lens, the screen, the framed box, the insets and the raise): the layout and every
+    // decor piece ask for the same few boxes each frame. An entry is used only when all of it
+    // matches bit for bit, so a moved camera, camera parent or member is projected afresh.
+    static constexpr size_t kProjectedKey = 24;
+    struct ProjectedBox {
+        bool used = false;
+        std::array<float, kProjectedKey> key{};
+        engine::UIBox box;
+    };
+    mutable std::array<ProjectedBox, 4> projected_{};
+    mutable size_t nextProjected_ = 0;
 
     engine::UIBox free_;
     // Whether the board has reached the play buttons, kept while the screen, the title and

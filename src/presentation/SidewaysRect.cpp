@@ -6,7 +6,7 @@
 namespace lamplight {
 
 void SidewaysRect::Place() {
-    auto rect = gameObject().GetComponent<engine::UIRect>();
+    auto* rect = gameObject().FindComponent<engine::UIRect>();
     if (!rect) return;
     if (!haveUpright_) {
         upright_ = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition, rect->sizeDelta};

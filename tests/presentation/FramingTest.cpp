@@ -1,11 +1,14 @@
 // Framing points around each board, and the virtual camera that keeps their box in view.
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include "PresentationFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TargetGroup.h"
 #include "engine/render/VirtualCamera.h"
 #include "presentation/GroupCameraController.h"
+#include "presentation/ScreenLayout.h"
 
 using namespace engine;
 
@@ -213,6 +216,132 @@ TEST_F(FramingTest, VirtualCameraWithoutMembersLeavesTheCameraAlone) {
     v.cam->gameObject().SetPosition({1, 2, 3});
     for (int i = 0; i < 10; ++i) w.Frame(kDt);
     EXPECT_EQ(v.cam->gameObject().position(), (Vec3{1, 2, 3}));
+}
+
+// What the framing and the board's place on screen read is remembered between calls; each
+// change below must show in the next answer exactly as in one worked out afresh. Every
+// answer is asked for before the change, so a stale one would be handed out after it.
+struct ParentedRig {
+    ViewRig v;
+    Ref<GameObject> cameraParent, rigParent;
+};
+ParentedRig MakeParentedRig(World& w) {
+    ParentedRig p{MakeViewRig(w, 0.5f, 0), w.CreateObject("CameraParent"), w.CreateObject("RigParent")};
+    p.v.cam->gameObject().SetParent(p.cameraParent.get());
+    p.v.rig.go->SetParent(p.rigParent.get());
+    p.v.rig.ctrl->Setup(Grid(6, 5));
+    return p;
+}
+struct FreshnessStep {
+    const char* what;
+    std::function<void(ParentedRig&)> change;
+};
+const FreshnessStep kFreshnessSteps[] = {
+    {"nothing", [](ParentedRig&) {}},
+    {"the camera's parent moved",
+     [](ParentedRig& p) {
+         p.cameraParent->SetLocalPosition({0.5f, 2, -1});
+     }},
+    {"the camera's parent turned", [](ParentedRig& p) { p.cameraParent->SetLocalRotation(Quat::Euler(0, 10, 0)); }},
+    {"the camera moved in its parent",
+     [](ParentedRig& p) {
+         p.v.cam->gameObject().SetLocalPosition({0, 12, -6});
+     }},
+    {"the field of view", [](ParentedRig& p) { p.v.cam->fieldOfView = 55; }},
+    {"the near clip", [](ParentedRig& p) { p.v.cam->nearClip = 3; }},
+    {"the screen", [](ParentedRig& p) { p.v.cam->world().screenWidth = 1280; }},
+    {"the rig's parent turned", [](ParentedRig& p) { p.rigParent->SetLocalRotation(Quat::Euler(-15, 20, 0)); }},
+    {"the rig turned in its parent",
+     [](ParentedRig& p) {
+         p.v.rig.go->SetLocalEulerAngles({40, 5, 0});
+     }},
+    {"the view rectangle's bottom",
+     [](ParentedRig& p) {
+         p.v.vcam->viewMin = {0.1f, 0.2f};
+     }},
+    {"its top",
+     [](ParentedRig& p) {
+         p.v.vcam->viewMax = {0.9f, 0.7f};
+     }},
+    {"the margin", [](ParentedRig& p) { p.v.vcam->margin = 1.5f; }},
+    {"the raise", [](ParentedRig& p) { p.v.vcam->raise = 2; }},
+    {"a framing point moved",
+     [](ParentedRig& p) {
+         p.v.rig.ctrl->framingPoints()[1]->SetPosition({9, 0, 14});
+     }},
+    {"a framing point dropped", [](ParentedRig& p) { p.v.rig.group->members[0].weight = 0; }},
+};
+
+TEST_F(FramingTest, TheFramingFollowsEveryChangeOfWhatItReads) {
+    World w;
+    auto p = MakeParentedRig(w);
+    auto& v = p.v;
+    // The framing a rig that never framed before gives for the same inputs.
+    auto fresh = [&](const Bounds& box) {
+        auto other = w.CreateObject("Fresh")->AddComponent<VirtualCamera>();
+        other->gameObject().SetRotation(v.rig.go->rotation());
+        other->margin = v.vcam->margin;
+        other->raise = v.vcam->raise;
+        other->viewMin = v.vcam->viewMin;
+        other->viewMax = v.vcam->viewMax;
+        const Vec3 at = other->FramingPosition(box, *v.cam);
+        Destroy(other->gameObject().ref());
+        return at;
+    };
+    for (const auto& step : kFreshnessSteps) {
+        SCOPED_TRACE(step.what);
+        v.vcam->FramingPosition(*v.rig.group->BoundingBox(), *v.cam);
+        step.change(p);
+        const Bounds box = *v.rig.group->BoundingBox();
+        const Vec3 got = v.vcam->FramingPosition(box, *v.cam), want = fresh(box);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << got.x << " " << got.y << " " << got.z << " against " << want.x << " " << want.y << " " << want.z;
+        w.Frame(kDt);  // the camera jumps to the framing: the next steps start from there
+    }
+}
+
+TEST_F(FramingTest, TheBoardOnScreenFollowsEveryChangeOfWhatItReads) {
+    World w;
+    auto p = MakeParentedRig(w);
+    auto& v = p.v;
+    w.Frame(kDt);
+    v.vcam->SetEnabled(false);  // the camera stays where the steps put it
+    auto layout = w.CreateObject("Layout")->AddComponent<ScreenLayout>();
+    layout->virtualCamera = v.vcam;
+    layout->drawnInsetMin = {0.5f, 0, -0.5f};
+    layout->drawnInsetMax = {0.5f, 0, 0.5f};
+    // The box through the camera corner by corner, the camera's pose and lens taken afresh.
+    auto expected = [&](Vec3 insetMin, Vec3 insetMax) {
+        const Bounds b = *v.rig.group->BoundingBox();
+        const Vec3 lo = b.min + insetMin, hi = b.max - insetMax;
+        const GameObject& eye = v.cam->gameObject();
+        const float t = std::tan(v.cam->fieldOfView * 0.5f * kDeg2Rad);
+        const float W = float(w.screenWidth), H = float(w.screenHeight);
+        UIBox r{1e30f, 1e30f, -1e30f, -1e30f};
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 p{(i & 1) ? std::max(hi.x, lo.x) : lo.x, (i & 2) ? std::max(hi.y, lo.y) + v.vcam->raise : lo.y,
+                         (i & 4) ? std::max(hi.z, lo.z) : lo.z};
+            const Vec3 l = eye.rotation().inverse() * (p - eye.position());
+            const Vec3 s = l.z <= 1e-6f
+                ? Vec3{-1, -1, l.z}
+                : Vec3{(l.x / (l.z * t * (W / H)) * 0.5f + 0.5f) * W, (l.y / (l.z * t) * 0.5f + 0.5f) * H, l.z};
+            r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
+        }
+        return r;
+    };
+    auto same = [](const std::optional<UIBox>& a, const UIBox& b) { return a && std::memcmp(&*a, &b, sizeof b) == 0; };
+    for (const auto& step : kFreshnessSteps) {
+        SCOPED_TRACE(step.what);
+        layout->BoardOnScreen();
+        layout->BoardDrawnOnScreen();
+        step.change(p);
+        EXPECT_TRUE(same(layout->BoardOnScreen(), expected({}, {})));
+        EXPECT_TRUE(same(layout->BoardDrawnOnScreen(), expected(layout->drawnInsetMin, layout->drawnInsetMax)));
+    }
+    const UIBox before = *layout->BoardDrawnOnScreen();
+    layout->drawnInsetMax = {1, 0, 1};
+    EXPECT_TRUE(same(layout->BoardDrawnOnScreen(), expected(layout->drawnInsetMin, layout->drawnInsetMax)));
+    EXPECT_NE(layout->BoardDrawnOnScreen()->x1, before.x1) << "other insets, another box";
 }
 
 }  // namespace

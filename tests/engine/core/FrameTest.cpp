@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -357,6 +358,61 @@ TEST_F(EngineTest, ReparentingKeepsWorldPose) {
     EXPECT_NEAR(c->localPosition().z, 1, 1e-5);
     c->SetParent(nullptr, true);
     EXPECT_NEAR(c->localPosition().x, 3, 1e-5);
+}
+
+// Every object is asked before each step, so a remembered answer that a step fails to
+// make stale shows as a wrong one after it.
+TEST_F(EngineTest, ActiveInHierarchyFollowsEveryChangeOfTheChain) {
+    World w;
+    auto a = w.CreateObject("a"), d = w.CreateObject("d");
+    auto b = w.CreateObject("b", a.get());
+    auto c = w.CreateObject("c", b.get());
+    Ref<GameObject> copy;  // a copy of b's tree, made on the way
+    auto child = [](const Ref<GameObject>& g) { return g && !g->children().empty() ? g->children()[0] : nullptr; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* expected;  // a b c d copy copy's child: 1 active, 0 not, - absent
+    };
+    const Step steps[] = {
+        {"as built", [] {}, "1111--"},
+        {"the root deactivated", [&] { a->SetActive(false); }, "0001--"},
+        {"the root activated again", [&] { a->SetActive(true); }, "1111--"},
+        {"a leaf moved under an inactive root",
+         [&] {
+             d->SetActive(false);
+             c->SetParent(d.get());
+         },
+         "1100--"},
+        {"its new root activated", [&] { d->SetActive(true); }, "1111--"},
+        {"the middle deactivated", [&] { b->SetActive(false); }, "1011--"},
+        {"a root with a child moved under it", [&] { d->SetParent(b.get()); }, "1000--"},
+        {"moved back to the top", [&] { d->SetParent(nullptr); }, "1011--"},
+        {"the leaf moved under the inactive middle", [&] { c->SetParent(b.get(), false); }, "1001--"},
+        {"the middle activated again", [&] { b->SetActive(true); }, "1111--"},
+        {"the middle copied under an inactive root",
+         [&] {
+             d->SetActive(false);
+             copy = w.Instantiate(b, d.get());
+         },
+         "111000"},
+        {"that root activated", [&] { d->SetActive(true); }, "111111"},
+        {"the copy's child deactivated", [&] { child(copy)->SetActive(false); }, "111110"},
+        {"the copy moved under the leaf", [&] { copy->SetParent(c.get()); }, "111110"},
+        {"the leaf deactivated", [&] { c->SetActive(false); }, "110100"},
+        {"the copy's child activated under it", [&] { child(copy)->SetActive(true); }, "110100"},
+        {"the leaf activated again", [&] { c->SetActive(true); }, "111111"},
+    };
+    auto states = [&] {
+        std::string s;
+        for (const auto& g : {a, b, c, d, copy, child(copy)}) s += g ? (g->activeInHierarchy() ? '1' : '0') : '-';
+        return s;
+    };
+    for (const Step& step : steps) {
+        states();  // every answer remembered before the change
+        step.change();
+        EXPECT_EQ(states(), step.expected) << step.what;
+    }
 }
 
 TEST_F(EngineTest, TemplateCopiesRemapInnerReferencesAndCarryCurrentValues) {

@@ -133,4 +133,41 @@ TEST_F(UIInputTest, HeldButtonEasesIntoItsPressAndTheKnobFollowsTheToggle) {
     EXPECT_FLOAT_EQ(toggle->knob, 0.0f) << "the knob went to off with the toggle";
 }
 
+// Only controls on active objects ease; which those are is sorted out again whenever an
+// object is shown, hidden or moved.
+TEST_F(UIInputTest, OnlyShownControlsEaseAndAControlEasesAgainOnceShown) {
+    auto btnGo = w.CreateObject("Button", window.get());
+    auto r = btnGo->AddComponent<UIRect>();
+    r->sizeDelta = {200, 200};
+    auto btn = btnGo->AddComponent<Button>();
+    auto hold = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            w.Frame(kDt);
+            ui.Process(w);
+        }
+    };
+    w.inputQueue.press({180, 320});
+    hold(30);
+    ASSERT_FLOAT_EQ(btn->pressAmount, 1.0f) << "held while shown";
+    window->SetActive(false);
+    w.inputQueue.release();
+    hold(30);
+    EXPECT_FLOAT_EQ(btn->pressAmount, 1.0f) << "a hidden control keeps its state";
+    window->SetActive(true);
+    hold(30);
+    EXPECT_FLOAT_EQ(btn->pressAmount, 0.0f) << "shown again, it eases back to rest";
+    w.inputQueue.move({181, 320});
+    hold(30);
+    EXPECT_FLOAT_EQ(btn->pressAmount, -0.35f) << "and to hovered under the pointer";
+    auto hidden = w.CreateObject("Hidden");
+    hidden->SetActive(false);
+    btnGo->SetParent(hidden.get());
+    btn->pressAmount = 0.5f;
+    hold(5);
+    EXPECT_FLOAT_EQ(btn->pressAmount, 0.5f) << "moved under a hidden object, it stands still";
+    btnGo->SetParent(window.get());
+    hold(30);
+    EXPECT_FLOAT_EQ(btn->pressAmount, -0.35f) << "moved back, it eases again";
+}
+
 }  // namespace
