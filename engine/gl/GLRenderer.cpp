@@ -192,7 +192,7 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
     StartProgram(ui_, s::kUIVertex, s::kUIFragment, "Custom/Font");
     StartProgram(uiText_, s::kUIVertex, s::WithDefine(s::kUIFragment, "UI_TEXT").c_str(), "Custom/Font text");
     StartProgram(uiBrush_, s::kUIVertex, s::WithDefine(s::kUIFragment, "UI_BRUSH").c_str(), "Custom/Font brush");
-    if (!parallelCompile_) {
+    if (!compileInBackground_) {
         if (!FinishPrograms(error)) return false;
     } else {
         // Signalled once the driver has worked through every compile and link above.
@@ -605,7 +605,7 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     // Reach in quarter-size texels of what lies beyond the glow map's shapes: the down pass's
     // taps (1), the blur's rings, the add pass's taps with their filtering (2).
     const float blurReach = std::ceil(BlurRadius(m)) + 1;
-    Target* dstTarget = dst && dst->handle > 0 && dst->handle <= targets_.size() ? &targets_[dst->handle - 1] : nullptr;
+    Target* dstTarget = TargetOf(dst);
     if (dstTarget && (&p == &down_ || &p == &blur_)) {
         // Both halo targets hold the box the blur writes (the larger one), so what the blur
         // reads of the first lies on its storage or is black as beyond the box.
@@ -630,24 +630,16 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     if (const Target* t = TargetOf(src)) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, t->tex);
-        const float w = float(src->width), h = float(src->height);
-        if (p.texel >= 0) glUniform2f(p.texel, 1.0f / w, 1.0f / h);
-        if (p.mainClamp >= 0) glUniform4f(p.mainClamp, 0.5f / w, 0.5f / h, 1 - 0.5f / w, 1 - 0.5f / h);
-        if (p.mainBox >= 0 && t->w > 0)
-            glUniform4f(p.mainBox, w / float(t->w), h / float(t->h), -float(t->x) / float(t->w),
-                        -float(t->y) / float(t->h));
+        if (p.texel >= 0) glUniform2f(p.texel, 1.0f / float(src->width), 1.0f / float(src->height));
+        SetStorageUniforms(p.mainClamp, p.mainBox, *src, *t);
     }
     if (const Target* g = TargetOf(glowMap_); g && g->w > 0 && (&p == &down_ || &p == &add_)) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, g->tex);
-        const float w = float(glowMap_->width), h = float(glowMap_->height);
-        if (p.glowTexel >= 0) glUniform2f(p.glowTexel, 1.0f / w, 1.0f / h);
+        if (p.glowTexel >= 0) glUniform2f(p.glowTexel, 1.0f / float(glowMap_->width), 1.0f / float(glowMap_->height));
         // Taps are placed on the whole map and clamped to its edge texels as the sampler would,
         // then moved onto the storage, which holds only the box the shapes cover.
-        if (p.glowClamp >= 0) glUniform4f(p.glowClamp, 0.5f / w, 0.5f / h, 1 - 0.5f / w, 1 - 0.5f / h);
-        if (p.glowBox >= 0)
-            glUniform4f(p.glowBox, w / float(g->w), h / float(g->h), -float(g->x) / float(g->w),
-                        -float(g->y) / float(g->h));
+        SetStorageUniforms(p.glowClamp, p.glowBox, *glowMap_, *g);
         glActiveTexture(GL_TEXTURE0);
     }
     if (&p == &blur_) {
@@ -697,6 +689,13 @@ void GLRenderer::Blit(RenderTexture* src, RenderTexture* dst, const Material* m,
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void GLRenderer::SetStorageUniforms(GLint clamp, GLint box, const RenderTexture& rt, const Target& t) {
+    const float w = float(rt.width), h = float(rt.height);
+    if (clamp >= 0) glUniform4f(clamp, 0.5f / w, 0.5f / h, 1 - 0.5f / w, 1 - 0.5f / h);
+    if (box >= 0 && t.w > 0)  // a target without storage yet has nothing to move onto
+        glUniform4f(box, w / float(t.w), h / float(t.h), -float(t.x) / float(t.w), -float(t.y) / float(t.h));
 }
 
 bool GLRenderer::FinishPrograms(std::string* error) {

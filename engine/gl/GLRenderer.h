@@ -40,7 +40,7 @@ public:
     // screen keeps what it shows) until the fence says the driver is through. A browser, whose
     // GPU process compiles while the page's thread is free, starts up without waiting for
     // them. A shader that fails is then reported by programError() instead of by Init.
-    void CompileInBackground(bool on) { parallelCompile_ = on; }
+    void CompileInBackground(bool on) { compileInBackground_ = on; }
     // Why the renderer cannot draw (a shader compiled in the background failed); empty if it can.
     const std::string& programError() const { return programError_; }
     // Renders one frame of the world onto the current framebuffer (world.screenWidth x screenHeight);
@@ -147,6 +147,13 @@ private:
     }
     int MeshIndex(const std::string& name);
     const Target* TargetOf(const RenderTexture* rt) const;
+    Target* TargetOf(const RenderTexture* rt) {
+        return const_cast<Target*>(static_cast<const GLRenderer*>(this)->TargetOf(rt));
+    }
+    // Sets a pass's uniforms for reading target t of rt: clamp, the tap range of the whole
+    // target's edge texels; box, the move of a whole-target coordinate onto t's storage (set
+    // once t has storage).
+    static void SetStorageUniforms(GLint clamp, GLint box, const RenderTexture& rt, const Target& t);
     // Gives t storage for at least w x h texels: each side a power of two, or the target's
     // own. Readers then move their taps onto it without rounding (a whole side is not moved),
     // so the texels they reach are exactly those of a whole-size target.
@@ -209,7 +216,7 @@ private:
     GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
     int msaaW_ = 0, msaaH_ = 0, msaaSamples_ = 0;
     std::vector<unsigned> completeKinds_;  // framebuffer kinds known to be complete
-    bool parallelCompile_ = false, programsReady_ = false;
+    bool compileInBackground_ = false, programsReady_ = false;
     GLsync compileFence_ = nullptr;
     std::string programError_;
     // This frame's scene goes to the stand-in: only the box its meshes and effects cover is

@@ -7,15 +7,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/platform/ShareText.h"
 #include "engine/storage/SaveStore.h"
 #include "engine/ui/UILayout.h"
 #include "game/GameManager.h"
+#include "game/SharedLevel.h"
 #include "presentation/LevelSelect.h"
 #include "rules/BoardRules.h"
 #include "rules/EscapeText.h"
 #include "rules/ShareCode.h"
-#include "services/AnalyticsManager.h"
 
 namespace lamplight {
 
@@ -402,14 +401,7 @@ void LevelEditor::Share() {
     if (!job_.done() || job_.status() != SolveStatus::Solved) return;
     std::string error;
     auto code = EncodeShareCode(Source(), &error);
-    if (!code) {
-        Log::Warning("No level code for the edited board: " + EscapeText(error));
-        return;
-    }
-    sharedCode_ = *code;
-    Log::Info("Level code : " + *code);
-    ShareText(*code);
-    AnalyticsManager::SendAnalyticsEvent("LevelShared", AnalyticsObjectMap{}, 0.0f);
+    if (auto shared = SharedLevel::HandOn(code, "the edited board", error, 0.0f)) sharedCode_ = *shared;
 }
 
 void LevelEditor::StoreSaved() {

@@ -125,20 +125,25 @@ std::optional<std::string> SharedLevel::CurrentCode(std::string* error) const {
     return EncodeShareCode(src, error);
 }
 
-void SharedLevel::Share() {
-    std::string error;
-    auto code = CurrentCode(&error);
+std::optional<std::string> SharedLevel::HandOn(const std::optional<std::string>& code, const char* what,
+                                               const std::string& error, float value) {
     if (!code) {
-        Log::Warning("No level code for this board: " + EscapeText(error));
-        return;
+        Log::Warning(std::string("No level code for ") + what + ": " + EscapeText(error));
+        return std::nullopt;
     }
-    sharedCode_ = *code;
     // The code is the game's own base64url text; printed as it stands so it can be copied.
     Log::Info("Level code : " + *code);
     ShareText(*code);
+    AnalyticsManager::SendAnalyticsEvent("LevelShared", AnalyticsObjectMap{}, value);
+    return code;
+}
+
+void SharedLevel::Share() {
+    std::string error;
+    auto code = CurrentCode(&error);
     auto& gm = GameManager::Instance;
-    AnalyticsManager::SendAnalyticsEvent("LevelShared", AnalyticsObjectMap{},
-                                         float(Present(gm) && !gm->playingUnnumbered() ? gm->currentLevelNum : 0));
+    const float level = float(Present(gm) && !gm->playingUnnumbered() ? gm->currentLevelNum : 0);
+    if (auto shared = HandOn(code, "this board", error, level)) sharedCode_ = *shared;
 }
 
 void SharedLevel::CloseMessage() {

@@ -49,6 +49,12 @@ public:
     // The code of the board on screen with its transformers and figures, or nullopt with why.
     std::optional<std::string> CurrentCode(std::string* error) const;
 
+    // Hands a level's code on: prints it ("Level code : "), gives it to the platform and
+    // reports "LevelShared" with value. Without a code it warns, naming `what` and the reason.
+    // Returns the code handed on, or nullopt.
+    static std::optional<std::string> HandOn(const std::optional<std::string>& code, const char* what,
+                                             const std::string& error, float value);
+
     static void ResetStatics();
     static void Reflect(engine::TypeBuilder<SharedLevel>& t);
 
