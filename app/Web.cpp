@@ -31,6 +31,9 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 // Above this the canvas costs more fill than the picture gains.
 constexpr double kMaxPixelRatio = 3.0;
+// The font's glyphs are drawn a few a frame while the splash shows (a few milliseconds of
+// each frame), so the main screen's first frame does not draw its text's.
+constexpr int kGlyphsAheadPerFrame = 6;
 
 // The running game: session and renderer, plus the primary pointer's state.
 struct WebGame {
@@ -41,6 +44,7 @@ struct WebGame {
     double cssWidth = 1, cssHeight = 1;
     bool debugKeys = false;
     bool shown = false;
+    int startStep = 0;        // StartUp's steps done
     bool soundOpen = false;   // the audio device, opened by the page's first gesture
     int insetAge = 0;         // frames since the safe-area insets were read
     int touchId = -1;         // the touch that acts as the primary pointer, -1 when none
@@ -59,15 +63,23 @@ Vec2 ToPixels(WebGame& g, double x, double y) {
     return {float(x * sx), float(double(w.screenHeight) - y * sy)};
 }
 
-// Keeps the canvas's drawing buffer at its on-screen size times the pixel ratio.
-void FitCanvas(WebGame& g) {
-    emscripten_get_element_css_size(kCanvas, &g.cssWidth, &g.cssHeight);
+// Sets the canvas's drawing buffer to its on-screen size times the pixel ratio; gives the
+// on-screen size in CSS pixels and the buffer's in device pixels, and returns the ratio.
+double SizeCanvas(double& cssWidth, double& cssHeight, int& w, int& h) {
+    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
     double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
-    int w = std::max(1, int(std::lround(g.cssWidth * ratio)));
-    int h = std::max(1, int(std::lround(g.cssHeight * ratio)));
+    w = std::max(1, int(std::lround(cssWidth * ratio)));
+    h = std::max(1, int(std::lround(cssHeight * ratio)));
     int cw = 0, ch = 0;
     emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
     if (cw != w || ch != h) emscripten_set_canvas_element_size(kCanvas, w, h);
+    return ratio;
+}
+
+// Keeps the canvas's drawing buffer at its on-screen size times the pixel ratio.
+void FitCanvas(WebGame& g) {
+    int w = 1, h = 1;
+    const double ratio = SizeCanvas(g.cssWidth, g.cssHeight, w, h);
     auto& world = g.world();
     // The page's safe-area insets, read again when the size changes and twice a second
     // (a rotation or a bar that appears).
@@ -242,8 +254,56 @@ EM_JS(int, ll_page_hash_changed, (), {
     return changed;
 });
 
+// Tells the console and the page why the game cannot go on; false.
+bool Fail(const std::string& why) {
+    std::fprintf(stderr, "lamplight: %s\n", why.c_str());
+    EM_ASM(
+        {
+            if (Module.onFatal) Module.onFatal(UTF8ToString($0));
+        },
+        why.c_str());
+    return false;
+}
+
+// One step of start-up a frame: the game's data and first scene, then the renderer (which
+// hands its shader compiles to the GPU process). False, with the page told why, when the
+// game cannot start.
+bool StartUp(WebGame& g) {
+    std::string err;
+    if (g.startStep == 0) {
+        if (!g.session.Boot(&err)) return Fail(err);
+    } else {
+        if (!g.renderer.Init(Resources::Root() + "/Fonts/DejaVuSans-Bold.ttf", &err)) return Fail(err);
+        // The canvas's depth and samples are those it was made with; asking the driver would
+        // wait for the GPU process.
+        EmscriptenWebGLContextAttributes made;
+        emscripten_webgl_get_context_attributes(g.context, &made);
+        g.renderer.SetScreenFramebuffer(0, made.depth == EM_TRUE, made.antialias == EM_TRUE ? 4 : 0);
+        // A frame equal to the last one drawn is not drawn: the canvas keeps its picture, and
+        // the browser has nothing to composite anew.
+        g.renderer.skipUnchanged = true;
+        g.renderer.glyphsAheadPerFrame = kGlyphsAheadPerFrame;
+        Haptics::SetBackend(Vibrate);
+        InstallInput();
+        // Read-only view of the game for the page's tests: the headless runner's state dump.
+        EM_ASM({
+            Module.lamplightState = function() { return JSON.parse(UTF8ToString(_lamplight_state())); };
+            Module.lamplightDailyBoard = function(date) { return UTF8ToString(_lamplight_daily_board(date)); };
+        });
+    }
+    ++g.startStep;
+    return true;
+}
+
 void Tick() {
     auto& g = *gGame;
+    if (g.startStep < 2) {
+        if (!StartUp(g)) {
+            emscripten_cancel_main_loop();
+            gGame.reset();
+        }
+        return;
+    }
     double now = emscripten_get_now() / 1000.0;
     double dt = g.lastTime < 0 ? 1.0 / 60.0 : std::clamp(now - g.lastTime, 0.0, 0.1);
     g.lastTime = now;
@@ -304,6 +364,10 @@ int RunWeb(const AppOptions& given) {
     // The renderer needs no WebGL extension; enabling every one the browser offers costs
     // tens of milliseconds before the first frame. One it comes to need is enabled by name.
     attrs.enableExtensionsByDefault = EM_FALSE;
+    // The drawing buffer is made at its size: growing it later waits for the GPU process.
+    double cssWidth = 1, cssHeight = 1;
+    int width = 1, height = 1;
+    SizeCanvas(cssWidth, cssHeight, width, height);
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
     if (ctx <= 0) {
         std::fprintf(stderr, "lamplight: this browser cannot give a WebGL 2 context\n");
@@ -319,28 +383,8 @@ int RunWeb(const AppOptions& given) {
     // The browser's GPU process compiles the shaders while start-up goes on; the first frame is
     // drawn once they are linked, and the loading screen shows until then.
     gGame->renderer.CompileInBackground(true);
-    std::string err;
-    if (!gGame->session.Boot(&err) || !gGame->renderer.Init(Resources::Root() + "/Fonts/DejaVuSans-Bold.ttf", &err)) {
-        std::fprintf(stderr, "lamplight: %s\n", err.c_str());
-        EM_ASM(
-            {
-                if (Module.onFatal) Module.onFatal(UTF8ToString($0));
-            },
-            err.c_str());
-        gGame.reset();
-        return 1;
-    }
-    gGame->renderer.SetScreenFramebuffer(0);
-    // A frame equal to the last one drawn is not drawn: the canvas keeps its picture, and the
-    // browser has nothing to composite anew.
-    gGame->renderer.skipUnchanged = true;
-    Haptics::SetBackend(Vibrate);
-    InstallInput();
-    // Read-only view of the game for the page's tests: the headless runner's state dump.
-    EM_ASM({
-        Module.lamplightState = function() { return JSON.parse(UTF8ToString(_lamplight_state())); };
-        Module.lamplightDailyBoard = function(date) { return UTF8ToString(_lamplight_daily_board(date)); };
-    });
+    // The rest of start-up runs in the first frames (StartUp), so that the page's thread is
+    // never held long at once.
     emscripten_set_main_loop(Tick, 0, 0);
     return 0;
 }

@@ -20,6 +20,7 @@
 //   Limits: objects nest at most kMaxSceneObjectDepth levels (a root and its descendants),
 //   and no JSON value nests deeper than kMaxSceneJsonDepth; a deeper file is refused.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,28 @@ struct Scene {
 // Reads a scene file completely or not at all; errors name the file and the item.
 std::shared_ptr<Scene> ParseScene(const std::string& jsonText, const std::string& fileName, World& world,
                                   std::string* error);
+
+// Reads a scene file in steps, so that a load in the background can spread it over frames:
+// the file's own text, each part it includes, its objects, then their fields. The outcome is
+// ParseScene's on the same text, errors included.
+class SceneReader {
+public:
+    SceneReader(std::string jsonText, std::string fileName, World& world);
+    ~SceneReader();  // a read not finished releases what it had built
+    SceneReader(const SceneReader&) = delete;
+    SceneReader& operator=(const SceneReader&) = delete;
+    // Does the next step; true once the read is over, well or not.
+    bool Step();
+    // The scene read, once the read is over and went well; null otherwise, and after the
+    // first call.
+    std::shared_ptr<Scene> TakeScene();
+    // Why the read failed; empty while it goes on or when it went well.
+    const std::string& error() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // Releases the references held inside a scene's templates and staged objects.
 void ReleaseScene(Scene& scene);

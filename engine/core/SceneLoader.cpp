@@ -187,60 +187,78 @@ void DropStaged(GameObject& go) { go.ReleaseTree(); }
 
 // Parts of a scene kept in their own files: "include": ["Scenes/MainObstacles"] adds the
 // materials, templates and objects of each named resource to the scene. One level deep;
-// a name defined twice is an error.
-void MergeIncludes(Json& j) {
-    if (!j.contains("include")) return;
-    const Json inc = j["include"];
+// a name defined twice is an error. Takes the list out of the scene.
+Json TakeIncludes(Json& j) {
+    if (!j.contains("include")) return Json::array();
+    Json inc = std::move(j["include"]);
     j.erase("include");
     if (!inc.is_array()) throw SceneError("\"include\" must be an array of scene resource names");
-    for (auto& nameJ : inc) {
+    for (auto& nameJ : inc)
         if (!nameJ.is_string()) throw SceneError("\"include\" must be an array of scene resource names");
-        std::string name = nameJ.get<std::string>();
-        auto text = Resources::LoadText(name);
-        if (!text) throw SceneError("included scene part not found: " + name);
-        Json part;
-        try {
-            part = ParseBounded(*text);
-        } catch (const Json::exception& e) { throw SceneError(name + ": " + e.what()); }
-        if (!part.is_object()) throw SceneError(name + ": a scene part must be a JSON object");
-        for (auto& [k, v] : part.items()) {
-            if (k == "materials" || k == "templates") {
-                if (!v.is_object()) throw SceneError(name + ": \"" + k + "\" must be an object");
-                for (auto& [key, val] : v.items()) {
-                    if (j[k].contains(key)) throw SceneError(name + ": " + k + " \"" + key + "\" is defined twice");
-                    j[k][key] = std::move(val);  // the part is dropped after the merge
-                }
-            } else if (k == "objects") {
-                if (!v.is_array()) throw SceneError(name + ": \"objects\" must be an array");
-                for (auto& o : v) j["objects"].push_back(std::move(o));
-            } else if (k != "name") {
-                throw SceneError(name + ": unknown key \"" + k + "\"");
+    return inc;
+}
+
+void MergeInclude(Json& j, const std::string& name) {
+    auto text = Resources::LoadText(name);
+    if (!text) throw SceneError("included scene part not found: " + name);
+    Json part;
+    try {
+        part = ParseBounded(*text);
+    } catch (const Json::exception& e) { throw SceneError(name + ": " + e.what()); }
+    if (!part.is_object()) throw SceneError(name + ": a scene part must be a JSON object");
+    for (auto& [k, v] : part.items()) {
+        if (k == "materials" || k == "templates") {
+            if (!v.is_object()) throw SceneError(name + ": \"" + k + "\" must be an object");
+            for (auto& [key, val] : v.items()) {
+                if (j[k].contains(key)) throw SceneError(name + ": " + k + " \"" + key + "\" is defined twice");
+                j[k][key] = std::move(val);  // the part is dropped after the merge
             }
+        } else if (k == "objects") {
+            if (!v.is_array()) throw SceneError(name + ": \"objects\" must be an array");
+            for (auto& o : v) j["objects"].push_back(std::move(o));
+        } else if (k != "name") {
+            throw SceneError(name + ": unknown key \"" + k + "\"");
         }
     }
 }
 
 }  // namespace
 
-std::shared_ptr<Scene> ParseScene(const std::string& text, const std::string& file, World& world, std::string* error) {
-    auto scene = std::make_shared<Scene>();
-    scene->file = file;
+struct SceneReader::State {
+    State(std::string t, std::string f, World& w) : text(std::move(t)), file(std::move(f)), world(w) {}
+    std::string text, file;
+    World& world;
+    std::shared_ptr<Scene> scene = std::make_shared<Scene>();
     std::vector<Ref<GameObject>> built;
-    try {
-        Json j = ParseBounded(text);
+    Json j, includes;
+    size_t nextInclude = 0;
+    int stage = 0;  // 0 the text, 1 its parts, 2 the objects, 3 their fields, 4 over
+    std::vector<Pending> pending;
+    std::vector<std::pair<size_t, IdMap>> templateIds;
+    IdMap sceneIds;
+    size_t sceneFrom = 0;
+    std::string error;
+
+    void readText() {
+        j = ParseBounded(text);
+        text.clear();
+        text.shrink_to_fit();
         if (!j.is_object()) throw SceneError("the scene must be a JSON object");
         for (auto& [k, v] : j.items())
             if (k != "name" && k != "materials" && k != "templates" && k != "objects" && k != "include")
                 throw SceneError("unknown key \"" + k + "\"");
-        MergeIncludes(j);
+        includes = TakeIncludes(j);
+    }
+
+    // Pass 1: every object and component, with constructor defaults.
+    void buildObjects() {
+        scene->file = file;
         scene->name = j.value("name", file);
         if (j.contains("materials")) {
             if (!j["materials"].is_object()) throw SceneError("\"materials\" must be an object");
             for (auto& [name, mj] : j["materials"].items()) scene->materials[name] = ParseMaterial(name, mj);
         }
         Builder b{world, *scene, {}};
-        // Pass 1: every object and component, with constructor defaults.
-        std::vector<std::pair<size_t, IdMap>> templateIds;
         if (j.contains("templates")) {
             if (!j["templates"].is_object()) throw SceneError("\"templates\" must be an object");
             for (auto& [name, tj] : j["templates"].items()) {
@@ -252,8 +270,7 @@ std::shared_ptr<Scene> ParseScene(const std::string& text, const std::string& fi
                 templateIds.emplace_back(from, std::move(ids));
             }
         }
-        IdMap sceneIds;
-        size_t sceneFrom = b.pending.size();
+        sceneFrom = b.pending.size();
         if (j.contains("objects")) {
             if (!j["objects"].is_array()) throw SceneError("\"objects\" must be an array");
             for (auto& oj : j["objects"]) {
@@ -262,24 +279,82 @@ std::shared_ptr<Scene> ParseScene(const std::string& text, const std::string& fi
                 scene->roots.push_back(root);
             }
         }
-        // Pass 2: field values, now that every reference can be resolved.
+        pending = std::move(b.pending);
+    }
+
+    // Pass 2: field values, now that every reference can be resolved.
+    void applyFields() {
         for (size_t t = 0; t < templateIds.size(); ++t) {
             size_t to = t + 1 < templateIds.size() ? templateIds[t + 1].first : sceneFrom;
-            std::vector<Pending> slice(b.pending.begin() + long(templateIds[t].first), b.pending.begin() + long(to));
+            std::vector<Pending> slice(pending.begin() + long(templateIds[t].first), pending.begin() + long(to));
             Builder tb{world, *scene, std::move(slice)};
             tb.applyFields(0, &templateIds[t].second, &sceneIds, file);
         }
-        {
-            std::vector<Pending> slice(b.pending.begin() + long(sceneFrom), b.pending.end());
-            Builder sb{world, *scene, std::move(slice)};
-            sb.applyFields(0, &sceneIds, nullptr, file);
-        }
-        return scene;
-    } catch (const SceneError& e) { *error = file + ": " + e.what(); } catch (const Json::exception& e) {
-        *error = file + ": " + e.what();
+        std::vector<Pending> slice(pending.begin() + long(sceneFrom), pending.end());
+        Builder sb{world, *scene, std::move(slice)};
+        sb.applyFields(0, &sceneIds, nullptr, file);
     }
-    for (auto& r : built) DropStaged(*r);
-    return nullptr;
+
+    void dropBuilt() {
+        for (auto& r : built) DropStaged(*r);
+        built.clear();
+        scene.reset();
+    }
+};
+
+SceneReader::SceneReader(std::string jsonText, std::string fileName, World& world)
+    : s_(std::make_unique<State>(std::move(jsonText), std::move(fileName), world)) {}
+
+SceneReader::~SceneReader() {
+    if (s_->stage < 4) s_->dropBuilt();
+    else if (s_->scene) ReleaseScene(*s_->scene);  // read but never taken
+}
+
+bool SceneReader::Step() {
+    State& s = *s_;
+    try {
+        switch (s.stage) {
+            case 0:
+                s.readText();
+                s.stage = s.includes.empty() ? 2 : 1;
+                break;
+            case 1:
+                MergeInclude(s.j, s.includes[s.nextInclude].get<std::string>());
+                if (++s.nextInclude == s.includes.size()) s.stage = 2;
+                break;
+            case 2:
+                s.buildObjects();
+                s.stage = 3;
+                break;
+            case 3:
+                s.applyFields();
+                s.stage = 4;
+                s.j = Json();
+                s.pending.clear();
+                break;
+            default:
+                break;
+        }
+    } catch (const SceneError& e) { s.error = s.file + ": " + e.what(); } catch (const Json::exception& e) {
+        s.error = s.file + ": " + e.what();
+    }
+    if (!s.error.empty() && s.stage < 4) {
+        s.dropBuilt();
+        s.stage = 4;
+    }
+    return s.stage == 4;
+}
+
+std::shared_ptr<Scene> SceneReader::TakeScene() { return s_->stage == 4 ? std::move(s_->scene) : nullptr; }
+
+const std::string& SceneReader::error() const { return s_->error; }
+
+std::shared_ptr<Scene> ParseScene(const std::string& text, const std::string& file, World& world, std::string* error) {
+    SceneReader reader(text, file, world);
+    while (!reader.Step()) {}
+    auto scene = reader.TakeScene();
+    if (!scene && error) *error = reader.error();
+    return scene;
 }
 
 void ReleaseScene(Scene& scene) {

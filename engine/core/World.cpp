@@ -441,7 +441,7 @@ void World::SetBuildList(std::vector<std::string> names) { buildList_ = std::mov
 
 std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex) {
     auto op = std::make_shared<AsyncOperation>();
-    PendingLoad p{buildIndex, op, time.realtime + simulatedLoadSeconds, nullptr, std::nullopt, false};
+    PendingLoad p{buildIndex, op, time.realtime + simulatedLoadSeconds, nullptr, std::nullopt, false, nullptr};
     pendingLoad_ = std::move(p);
     return op;
 }
@@ -461,11 +461,26 @@ bool World::processSceneLoad() {
     if (!pendingLoad_) return false;
     auto& p = *pendingLoad_;
     if (!p.parsed) {
-        p.parsed = true;
+        // The scene is read a step a frame (its text, each part, its objects, their fields),
+        // so that no frame of the screen on show stalls for the whole read.
         std::string err;
-        if (p.buildIndex < 0 || size_t(p.buildIndex) >= buildList_.size())
-            err = "No scene with build index " + std::to_string(p.buildIndex);
-        else p.staged = ReadScene(*this, buildList_[size_t(p.buildIndex)], &err);
+        if (!p.reader) {
+            if (p.buildIndex < 0 || size_t(p.buildIndex) >= buildList_.size()) {
+                err = "No scene with build index " + std::to_string(p.buildIndex);
+            } else {
+                const std::string& name = buildList_[size_t(p.buildIndex)];
+                if (auto text = Resources::LoadText(name))
+                    p.reader = std::make_shared<SceneReader>(std::move(*text), name, *this);
+                else err = "Scene not found: " + name;
+            }
+        }
+        if (p.reader) {
+            if (!p.reader->Step()) return false;
+            p.staged = p.reader->TakeScene();
+            if (!p.staged) err = p.reader->error();
+            p.reader.reset();
+        }
+        p.parsed = true;
         if (!p.staged) {
             Log::Error(err);
             p.op->isDone = true;

@@ -27,6 +27,7 @@ namespace engine {
 
 class Camera;
 struct Scene;
+class SceneReader;
 
 // Handle of an asynchronous scene load.
 struct AsyncOperation {
@@ -165,6 +166,7 @@ private:
         std::shared_ptr<Scene> staged;
         std::optional<std::string> error;
         bool parsed = false;
+        std::shared_ptr<SceneReader> reader;  // the scene being read, a step a frame
     };
 
     std::vector<Ref<GameObject>> roots_;

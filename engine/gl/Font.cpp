@@ -142,9 +142,31 @@ void FontAtlas::Draw(uint32_t cp, Glyph& g) const {
     changed_ = true;
 }
 
+bool FontAtlas::DrawAhead(int count) const {
+    auto drawAhead = [&](uint32_t cp, Glyph& g) {
+        if (g.drawn) return true;
+        if (count <= 0) return false;
+        --count;
+        const bool changed = changed_;
+        Draw(cp, g);
+        changed_ = changed;
+        g.ahead = true;
+        return true;
+    };
+    bool all = true;
+    for (size_t i = 0; i < glyphs_.size(); ++i) all = drawAhead(uint32_t(kFirst) + uint32_t(i), glyphs_[i]) && all;
+    for (auto& [cp, g] : extra_) all = drawAhead(cp, g) && all;
+    return all;
+}
+
 bool FontAtlas::TakeChanged() {
     bool c = changed_;
     changed_ = false;
+    if (c) {
+        // Whoever takes the change takes all the pixels, those drawn ahead too.
+        for (Glyph& g : glyphs_) g.ahead = false;
+        for (auto& e : extra_) e.second.ahead = false;
+    }
     return c;
 }
 
@@ -159,6 +181,7 @@ const Glyph& FontAtlas::glyph(uint32_t c) const {
         else c = kFallback;
     }
     if (!g->drawn) Draw(c, *g);
+    else if (g->ahead) changed_ = true;  // its pixels are not in the texture yet
     return *g;
 }
 

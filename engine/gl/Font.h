@@ -16,6 +16,7 @@ struct Glyph {
     float advance = 0;
     bool present = false;
     bool drawn = false;  // its distance field is in the atlas's pixels
+    bool ahead = false;  // drawn ahead of use, and the pixels not handed on since
 };
 
 class FontAtlas {
@@ -34,6 +35,10 @@ public:
     const Glyph& glyph(uint32_t codepoint) const;
     // Whether the atlas has its own glyph for the code point (no fallback).
     bool Has(uint32_t codepoint) const;
+    // Draws up to count glyphs nobody has asked for yet into the pixels, so that the first
+    // frame of a screen does not pay for its text. The pixels count as changed only once one
+    // of them is asked for. True once every glyph is drawn.
+    bool DrawAhead(int count) const;
     // True once after glyphs were drawn into pixels: the texture holding them needs them again.
     bool TakeChanged();
     bool changed() const { return changed_; }

@@ -391,12 +391,17 @@ void GLRenderer::DrawGlowShapes() {
 }
 
 void GLRenderer::SetScreenFramebuffer(GLuint fbo) {
-    screenFbo_ = fbo;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     GLint depthBits = 0, samples = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     glGetIntegerv(GL_SAMPLES, &samples);
-    screenDepth_ = depthBits > 0;
+    SetScreenFramebuffer(fbo, depthBits > 0, samples);
+}
+
+void GLRenderer::SetScreenFramebuffer(GLuint fbo, bool depth, int samples) {
+    screenFbo_ = fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    screenDepth_ = depth;
     screenSamples_ = samples;
     msaaSamples_ = 0;
     if (!screenDepth_) {
@@ -725,6 +730,7 @@ bool GLRenderer::ProgramsReady() {
 bool GLRenderer::RenderFrame(World& w) {
     // Until the shaders compiled in the background are linked, frames are left undrawn: the
     // screen keeps what it shows (the page's loading screen).
+    if (glyphsAheadPerFrame > 0 && !glyphsAhead_) glyphsAhead_ = font_.DrawAhead(glyphsAheadPerFrame);
     if (!ProgramsReady()) return false;
     screenW_ = std::max(1, w.screenWidth);
     screenH_ = std::max(1, w.screenHeight);

@@ -51,6 +51,10 @@ public:
     // picture. The scene and interface are still walked every frame, so their motions and
     // trails advance as when drawn. Off by default: benchmarks and captures draw every frame.
     bool skipUnchanged = false;
+    // Glyphs drawn into the font atlas ahead of use each frame, until all are (0: each glyph
+    // is drawn when first shown). Spreads the text's cost over the first frames, those of a
+    // splash, instead of the frame that first shows a screen.
+    int glyphsAheadPerFrame = 0;
     // The next frame is drawn whatever it holds (the window was exposed and lost its picture).
     void RequestRedraw() { redraw_ = true; }
     // The framebuffer that stands for the screen (0: the window's; an off-screen one for
@@ -59,6 +63,9 @@ public:
     // (4x where offered) and resolved onto the screen; the glow's halo and the interface
     // then go onto the single-sampled screen, a quarter of the work per pixel.
     void SetScreenFramebuffer(GLuint fbo);
+    // The same for a screen whose depth and samples the caller knows (the attributes a
+    // browser's canvas was made with): nothing is asked of the driver, which would wait.
+    void SetScreenFramebuffer(GLuint fbo, bool depth, int samples);
     bool ScreenTakesScene() const override { return screenDepth_ || msaaSamples_ > 0; }
     // Samples per pixel the scene is drawn with at full scale.
     int sceneSamples() const { return screenDepth_ ? screenSamples_ : msaaSamples_; }
@@ -217,6 +224,7 @@ private:
     int msaaW_ = 0, msaaH_ = 0, msaaSamples_ = 0;
     std::vector<unsigned> completeKinds_;  // framebuffer kinds known to be complete
     bool compileInBackground_ = false, programsReady_ = false;
+    bool glyphsAhead_ = false;  // every glyph is drawn
     GLsync compileFence_ = nullptr;
     std::string programError_;
     // This frame's scene goes to the stand-in: only the box its meshes and effects cover is

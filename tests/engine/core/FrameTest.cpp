@@ -518,6 +518,62 @@ TEST_F(EngineTest, SceneIncludesAddPartsAndRefuseDoubleDefinitions) {
     std::filesystem::remove_all(dir);
 }
 
+// A background load reads its scene a step a frame; whatever the file, the outcome is that of
+// reading it at once, and a read given up half-way releases what it built (the sanitizer
+// build's leak check sees it otherwise).
+TEST_F(EngineTest, ASceneReadInStepsComesOutAsReadAtOnce) {
+    char tmpl[] = "/tmp/lamplight-scene-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir + "/Scenes");
+    std::ofstream(dir + "/Scenes/A.json") << R"({"objects":[{"name":"FromA","components":[{"type":"Recorder",
+        "fields":{"partner":"#main"}}]}]})";
+    std::ofstream(dir + "/Scenes/B.json") << R"({"templates":{"T":{"name":"FromB"}}})";
+    std::ofstream(dir + "/Scenes/Bad.json") << R"({"objects":[{"name":"X","components":[{"type":"Nope"}]}]})";
+    Resources::SetRoot(dir);
+    struct Case {
+        const char* what;
+        const char* text;
+        int steps;  // steps of a read to its end
+    };
+    const Case cases[] = {
+        {"no parts", R"({"objects":[{"name":"Main","id":"main"}]})", 3},
+        {"two parts", R"({"include":["Scenes/A","Scenes/B"],"objects":[{"name":"Main","id":"main"}]})", 5},
+        {"a part missing", R"({"include":["Scenes/A","Scenes/Missing"],"objects":[{"name":"Main"}]})", 3},
+        {"a part with an unknown component", R"({"include":["Scenes/Bad"],"objects":[{"name":"Main"}]})", 3},
+        {"a broken text", R"({"objects":[)", 1},
+        {"a reference to no object", R"({"objects":[{"name":"M","components":[{"type":"Recorder",
+            "fields":{"partner":"#nobody"}}]}]})",
+         3},
+    };
+    World w;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string atOnceError;
+        auto atOnce = ParseScene(c.text, "main.json", w, &atOnceError);
+        SceneReader reader(c.text, "main.json", w);
+        int steps = 1;
+        while (!reader.Step()) ++steps;
+        EXPECT_EQ(steps, c.steps);
+        auto stepped = reader.TakeScene();
+        EXPECT_EQ(bool(stepped), bool(atOnce));
+        EXPECT_EQ(reader.error(), atOnceError);
+        EXPECT_FALSE(reader.TakeScene()) << "the scene is handed over once";
+        if (atOnce && stepped) {
+            std::vector<std::string> a, b;
+            for (auto& r : atOnce->roots) a.push_back(r->name);
+            for (auto& r : stepped->roots) b.push_back(r->name);
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(atOnce->templates.size(), stepped->templates.size());
+            ReleaseScene(*stepped);
+        }
+        if (atOnce) ReleaseScene(*atOnce);
+        // Given up after its objects were built, before their fields.
+        SceneReader dropped(c.text, "main.json", w);
+        for (int i = 0; i + 1 < c.steps && !dropped.Step(); ++i) {}
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // Kinds for the search test: a registered base, a registered derived kind whose record
 // names no base, and a derived kind that was never registered.
 class Shape : public Component {

@@ -82,6 +82,33 @@ TEST(FontTest, AGlyphIsDrawnIntoTheAtlasOnFirstUseOnly) {
     EXPECT_FALSE(atlas.TakeChanged());
 }
 
+// Glyphs drawn ahead of use (a few a frame during the splash) end up as the same pixels as
+// glyphs drawn on first use, and the atlas says it changed only once one of them is shown.
+TEST(FontTest, GlyphsDrawnAheadMatchThoseDrawnOnUseAndChangeTheAtlasOnlyWhenShown) {
+    std::string error;
+    FontAtlas onUse, ahead;
+    ASSERT_TRUE(onUse.Load(LAMPLIGHT_FONT_FILE, &error)) << error;
+    ASSERT_TRUE(ahead.Load(LAMPLIGHT_FONT_FILE, &error)) << error;
+    int calls = 0;
+    while (!ahead.DrawAhead(7)) {
+        ++calls;
+        EXPECT_FALSE(ahead.changed()) << "nothing drawn ahead has been shown yet";
+        ASSERT_LT(calls, 1000) << "drawing ahead never finishes";
+    }
+    EXPECT_GT(calls, 1) << "a call draws at most the glyphs it is given";
+    EXPECT_FALSE(ahead.TakeChanged());
+    for (uint32_t cp = FontAtlas::kFirst; cp <= FontAtlas::kLast; ++cp) onUse.glyph(cp);
+    for (uint32_t cp = 0xA1; cp <= 0x2716; ++cp)
+        if (onUse.Has(cp)) onUse.glyph(cp);
+    EXPECT_TRUE(onUse.pixels == ahead.pixels) << "every glyph drawn, ahead or on use, gives the same atlas";
+
+    // Showing a glyph drawn ahead hands the pixels on once; one already handed on does not.
+    ahead.glyph('A');
+    EXPECT_TRUE(ahead.TakeChanged());
+    ahead.glyph('B');
+    EXPECT_FALSE(ahead.TakeChanged()) << "the pixels handed on held every glyph drawn ahead";
+    EXPECT_TRUE(ahead.DrawAhead(1));
+}
 TEST(FontTest, EveryTextInEverySceneDrawsWithoutTheFallbackGlyph) {
     const FontAtlas& f = Atlas();
     int texts = 0;
