@@ -31,9 +31,9 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 // Above this the canvas costs more fill than the picture gains.
 constexpr double kMaxPixelRatio = 3.0;
-// The font's glyphs are drawn a few a frame while the splash shows (a few milliseconds of
+// The font's glyphs are drawn one a frame while the splash shows (a few milliseconds of
 // each frame), so the main screen's first frame does not draw its text's.
-constexpr int kGlyphsAheadPerFrame = 6;
+constexpr int kGlyphsAheadPerFrame = 1;
 
 // The running game: session and renderer, plus the primary pointer's state.
 struct WebGame {

@@ -153,9 +153,14 @@ bool FontAtlas::DrawAhead(int count) const {
         g.ahead = true;
         return true;
     };
+    // The interface's symbols first, then ASCII, then the rest of Latin-1: the order in
+    // which screens are likely to show them.
     bool all = true;
+    for (auto& [cp, g] : extra_)
+        if (cp > 0xFF) all = drawAhead(cp, g) && all;
     for (size_t i = 0; i < glyphs_.size(); ++i) all = drawAhead(uint32_t(kFirst) + uint32_t(i), glyphs_[i]) && all;
-    for (auto& [cp, g] : extra_) all = drawAhead(cp, g) && all;
+    for (auto& [cp, g] : extra_)
+        if (cp <= 0xFF) all = drawAhead(cp, g) && all;
     return all;
 }
 
