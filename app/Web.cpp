@@ -274,11 +274,9 @@ bool StartUp(WebGame& g) {
         if (!g.session.Boot(&err)) return Fail(err);
     } else {
         if (!g.renderer.Init(Resources::Root() + "/Fonts/DejaVuSans-Bold.ttf", &err)) return Fail(err);
-        // The canvas's depth and samples are those it was made with; asking the driver would
-        // wait for the GPU process.
-        EmscriptenWebGLContextAttributes made;
-        emscripten_webgl_get_context_attributes(g.context, &made);
-        g.renderer.SetScreenFramebuffer(0, made.depth == EM_TRUE, made.antialias == EM_TRUE ? 4 : 0);
+        // The canvas was asked for depth, which a WebGL context always grants, and for
+        // anti-aliasing; asking the driver what it got would wait for the GPU process.
+        g.renderer.SetScreenFramebuffer(0, true, 4);
         // A frame equal to the last one drawn is not drawn: the canvas keeps its picture, and
         // the browser has nothing to composite anew.
         g.renderer.skipUnchanged = true;
@@ -350,6 +348,8 @@ int RunWeb(const AppOptions& given) {
     opts.debugKeys = opts.debugKeys || ll_page_wants_debug_keys() != 0;
     if (opts.playLevel.empty()) opts.playLevel = PageLevelCode();
 
+    // The page makes the context with these attributes while it is parsed (web/index.html),
+    // and this call takes that one: the two must agree.
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;

@@ -730,12 +730,7 @@ bool GLRenderer::ProgramsReady() {
 bool GLRenderer::RenderFrame(World& w) {
     // Until the shaders compiled in the background are linked, frames are left undrawn: the
     // screen keeps what it shows (the page's loading screen).
-    if (!programsReady_) {
-        // The frame that links the programs is left undrawn too: linking asks the driver about
-        // each program, which waits for the GPU process, and the first drawing comes next.
-        ProgramsReady();
-        return false;
-    }
+    if (!ProgramsReady()) return false;
     if (glyphsAheadPerFrame > 0 && !glyphsAhead_) glyphsAhead_ = font_.DrawAhead(glyphsAheadPerFrame);
     screenW_ = std::max(1, w.screenWidth);
     screenH_ = std::max(1, w.screenHeight);
