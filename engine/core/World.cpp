@@ -441,7 +441,8 @@ void World::SetBuildList(std::vector<std::string> names) { buildList_ = std::mov
 
 std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex) {
     auto op = std::make_shared<AsyncOperation>();
-    PendingLoad p{buildIndex, op, time.realtime + simulatedLoadSeconds, nullptr, std::nullopt, false, nullptr};
+    PendingLoad p{buildIndex,           op, time.realtime + simulatedLoadSeconds, nullptr, std::nullopt, false, nullptr,
+                  long(time.frameCount)};
     pendingLoad_ = std::move(p);
     return op;
 }
@@ -463,6 +464,9 @@ bool World::processSceneLoad() {
     if (!p.parsed) {
         // The scene is read a step a frame (its text, each part, its objects, their fields),
         // so that no frame of the screen on show stalls for the whole read.
+        // The read starts in the frame after the load was asked for, which has work of
+        // its own (the asking scene's first frame).
+        if (!p.reader && long(time.frameCount) == p.askedInFrame) return false;
         std::string err;
         if (!p.reader) {
             if (p.buildIndex < 0 || size_t(p.buildIndex) >= buildList_.size()) {

@@ -167,6 +167,7 @@ private:
         std::optional<std::string> error;
         bool parsed = false;
         std::shared_ptr<SceneReader> reader;  // the scene being read, a step a frame
+        long askedInFrame = 0;                // time.frameCount when the load was asked for
     };
 
     std::vector<Ref<GameObject>> roots_;
