@@ -34,6 +34,8 @@ constexpr double kMaxPixelRatio = 3.0;
 // The font's glyphs are drawn one a frame while the splash shows (a few milliseconds of
 // each frame), so the main screen's first frame does not draw its text's.
 constexpr int kGlyphsAheadPerFrame = 1;
+// Shader programs finished a frame once compiled: each asks the GPU process about it.
+constexpr int kProgramsPerFrame = 4;
 
 // The running game: session and renderer, plus the primary pointer's state.
 struct WebGame {
@@ -383,6 +385,7 @@ int RunWeb(const AppOptions& given) {
     // The browser's GPU process compiles the shaders while start-up goes on; the first frame is
     // drawn once they are linked, and the loading screen shows until then.
     gGame->renderer.CompileInBackground(true);
+    gGame->renderer.programsPerFrame = kProgramsPerFrame;
     // The rest of start-up runs in the first frames (StartUp), so that the page's thread is
     // never held long at once.
     emscripten_set_main_loop(Tick, 0, 0);

@@ -703,10 +703,11 @@ void GLRenderer::SetStorageUniforms(GLint clamp, GLint box, const RenderTexture&
         glUniform4f(box, w / float(t.w), h / float(t.h), -float(t.x) / float(t.w), -float(t.y) / float(t.h));
 }
 
-bool GLRenderer::FinishPrograms(std::string* error) {
-    for (Program* p : programs())
-        if (!FinishProgram(*p, error)) return false;
-    programsReady_ = true;
+bool GLRenderer::FinishPrograms(std::string* error, size_t most) {
+    auto all = programs();
+    for (size_t n = 0; programsFinished_ < all.size() && n < most; ++n, ++programsFinished_)
+        if (!FinishProgram(*all[programsFinished_], error)) return false;
+    programsReady_ = programsFinished_ == all.size();
     return true;
 }
 
@@ -720,11 +721,11 @@ bool GLRenderer::ProgramsReady() {
         glDeleteSync(compileFence_);
         compileFence_ = nullptr;
     }
-    if (!FinishPrograms(&programError_)) {
+    if (!FinishPrograms(&programError_, programsPerFrame > 0 ? size_t(programsPerFrame) : SIZE_MAX)) {
         Log::Error("The renderer cannot draw: " + programError_);
         return false;
     }
-    return true;
+    return programsReady_;
 }
 
 bool GLRenderer::RenderFrame(World& w) {

@@ -3,6 +3,7 @@
 // Needs a current GL context. Steady frames allocate nothing: per-frame lists keep their
 // capacity and targets come from the pool.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     // GPU process compiles while the page's thread is free, starts up without waiting for
     // them. A shader that fails is then reported by programError() instead of by Init.
     void CompileInBackground(bool on) { compileInBackground_ = on; }
+    // With CompileInBackground: programs finished a frame once the driver is through with
+    // them (0: all in one frame). Finishing one asks the driver about it, and a browser's
+    // GPU process answers only between its own frames.
+    int programsPerFrame = 0;
     // Why the renderer cannot draw (a shader compiled in the background failed); empty if it can.
     const std::string& programError() const { return programError_; }
     // Renders one frame of the world onto the current framebuffer (world.screenWidth x screenHeight);
@@ -146,7 +151,8 @@ private:
     void StartProgram(Program& p, const char* vs, const char* fs, const char* name);
     // Checks a started program's link (waiting for it if need be) and reads its uniforms.
     bool FinishProgram(Program& p, std::string* error);
-    bool FinishPrograms(std::string* error);
+    // Finishes the next programs, at most `most` of them; programsReady_ once all are.
+    bool FinishPrograms(std::string* error, size_t most = SIZE_MAX);
     // Whether every program is linked and ready; asks without waiting while they compile.
     bool ProgramsReady();
     std::array<Program*, 11> programs() {
@@ -224,7 +230,8 @@ private:
     int msaaW_ = 0, msaaH_ = 0, msaaSamples_ = 0;
     std::vector<unsigned> completeKinds_;  // framebuffer kinds known to be complete
     bool compileInBackground_ = false, programsReady_ = false;
-    bool glyphsAhead_ = false;  // every glyph is drawn
+    size_t programsFinished_ = 0;  // of programs(), in order
+    bool glyphsAhead_ = false;     // every glyph is drawn
     GLsync compileFence_ = nullptr;
     std::string programError_;
     // This frame's scene goes to the stand-in: only the box its meshes and effects cover is
