@@ -76,9 +76,11 @@ void GLRenderer::DeleteMultisampled() {
 
 bool GLRenderer::BindMultisampled(int w, int h, int most, int mostH) {
     if (!msaaFbo_ || w > msaaW_ || h > msaaH_) {  // first use, or the scene's box outgrew it
-        // Room to grow a little: a box that moves by a few pixels keeps its target; never
-        // beyond the screen, which no box outgrows.
-        w = std::max(msaaW_, std::min(most, (w + 63) / 64 * 64));
+        // As wide as the screen from the start: the box widens over a level's first frames,
+        // and each regrowth would hold the old target and the new one at once. Rows have room
+        // to grow a little: a box that moves by a few pixels keeps its target; never beyond
+        // the screen, which no box outgrows.
+        w = most;
         h = std::max(msaaH_, std::min(mostH, (h + 63) / 64 * 64));
         DeleteMultisampled();
         GLuint rbs[3] = {}, fbos[2] = {};

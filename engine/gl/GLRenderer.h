@@ -174,7 +174,7 @@ private:
     // Binds the target that waits for its shapes and draws them; full: at its whole size.
     void FlushShapes(bool full);
     void DrawGlowShapes();
-    // Binds the scene's multisampled target, grown to hold w x h (at most most x mostH).
+    // Binds the scene's multisampled target: most wide, its rows grown to hold h (at most mostH).
     bool BindMultisampled(int w, int h, int most, int mostH);
     // Whether the bound framebuffer is complete. Completeness depends on the attachments'
     // formats and samples, which `kind` names, not on their size; in a browser every check is a
