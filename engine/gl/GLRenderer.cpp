@@ -337,7 +337,16 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
     glGenTextures(1, &fontTex_);
     glBindTexture(GL_TEXTURE_2D, fontTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width, font_.height, 0, GL_RED, GL_UNSIGNED_BYTE, font_.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width, font_.height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    {
+        // Cleared a band of rows at a time: glyphs are drawn into it as they are first used, and
+        // filtering reads the gaps between them.
+        const int band = 32;
+        const std::vector<uint8_t> zeros(size_t(font_.width) * band, 0);
+        for (int y = 0; y < font_.height; y += band)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, font_.width, std::min(band, font_.height - y), GL_RED,
+                            GL_UNSIGNED_BYTE, zeros.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -61,19 +61,20 @@ TEST(FontTest, AGlyphIsDrawnIntoTheAtlasOnFirstUseOnly) {
     std::string error;
     ASSERT_TRUE(atlas.Load(LAMPLIGHT_FONT_FILE, &error)) << error;
     EXPECT_FALSE(atlas.TakeChanged());
-    auto inked = [&](const engine::gl::Glyph& g) {
-        int x0 = int(g.u0 * float(atlas.width)), x1 = int(g.u1 * float(atlas.width));
-        int y0 = int(g.v0 * float(atlas.height)), y1 = int(g.v1 * float(atlas.height));
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += atlas.pixels[size_t(y * atlas.width + x)] > 128;  // inside the outline
-        return n;
-    };
-    EXPECT_EQ(std::count(atlas.pixels.begin(), atlas.pixels.end(), uint8_t(0)), long(atlas.pixels.size()));
+    EXPECT_TRUE(atlas.drawnImages().empty());
     const engine::gl::Glyph& a = atlas.glyph('A');
     EXPECT_TRUE(a.drawn);
-    EXPECT_GT(inked(a), 100);
+    // Its image lands on the glyph's own place in the atlas and is inked inside the outline.
+    ASSERT_EQ(atlas.drawnImages().size(), 1u);
+    const auto& img = atlas.drawnImages()[0];
+    EXPECT_EQ(img.x, int(a.u0 * float(atlas.width) + 0.5f));
+    EXPECT_EQ(img.y, int(a.v0 * float(atlas.height) + 0.5f));
+    EXPECT_LE(img.x + img.w, int(a.u1 * float(atlas.width) + 0.5f));
+    EXPECT_LE(img.y + img.h, int(a.v1 * float(atlas.height) + 0.5f));
+    ASSERT_EQ(img.texels.size(), size_t(img.w) * size_t(img.h));
+    EXPECT_GT(std::count_if(img.texels.begin(), img.texels.end(), [](uint8_t t) { return t > 128; }), 100);
     EXPECT_TRUE(atlas.TakeChanged());
+    EXPECT_TRUE(atlas.drawnImages().empty()) << "taken images are forgotten";
     EXPECT_FALSE(atlas.TakeChanged());
     atlas.glyph('A');
     EXPECT_FALSE(atlas.TakeChanged()) << "a glyph already drawn is not drawn again";
