@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -150,6 +151,11 @@ struct Game {
     explicit Game(const AppOptions& o) : session(o) { renderer.CompileInBackground(o.compileInBackground); }
     bool Boot(std::string* err) {
         if (!session.Boot(err)) return false;
+        // Linked programs are kept beside the saves: a start that loads them never runs the
+        // shader compiler, whose memory would otherwise stay with the process.
+        std::error_code ec;
+        const std::string programs = engine::Paths::DataFolder() + "/programs";
+        if (std::filesystem::create_directories(programs, ec); !ec) renderer.KeepProgramsIn(programs);
         if (!renderer.Init(FontPath(), err)) return false;
         renderer.SetScreenFramebuffer(0);
         return true;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The window frame against the floor: the bare clear-and-swap window and the game's
 # --bench-frames run alternately, three times each, under one virtual display. Prints each
-# run, the medians of both, their ratio, both peak memories and the difference.
+# run, the medians of both, their ratio, both peak memories and the difference. For scale it
+# also runs the floor that draws one triangle through one shader (--shade), three times:
+# what a software rasterizer takes as soon as any shader runs.
 # Usage: scripts/bench-window.sh BUILD_DIR [FRAMES] [WxH]
 set -euo pipefail
 build=${1:-build}
@@ -19,6 +21,7 @@ inner() {
   for i in 1 2 3; do
     /usr/bin/time -v "$floor" --size "$size" --frames "$frames" >"$out/floor$i.txt" 2>"$out/floor$i.time"
     /usr/bin/time -v "$game" --bench-frames "$frames" --size "$size" >"$out/game$i.txt" 2>"$out/game$i.time"
+    /usr/bin/time -v "$floor" --size "$size" --frames "$frames" --shade >"$out/shade$i.txt" 2>"$out/shade$i.time"
   done
   median_of() { sort -n | sed -n 2p; }  # three values
   ms() { sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' "$1"; }
@@ -33,10 +36,15 @@ inner() {
   gm=$(for i in 1 2 3; do ms "$out/game$i.txt"; done | median_of)
   fr=$(for i in 1 2 3; do rss "$out/floor$i.time"; done | median_of)
   gr=$(for i in 1 2 3; do rss "$out/game$i.time"; done | median_of)
+  local sm sr
+  sm=$(for i in 1 2 3; do ms "$out/shade$i.txt"; done | median_of)
+  sr=$(for i in 1 2 3; do rss "$out/shade$i.time"; done | median_of)
   rm -rf "$out"
-  awk -v fm="$fm" -v gm="$gm" -v fr="$fr" -v gr="$gr" 'BEGIN {
+  awk -v fm="$fm" -v gm="$gm" -v fr="$fr" -v gr="$gr" -v sm="$sm" -v sr="$sr" 'BEGIN {
     printf "median frame: floor %.2f ms, game %.2f ms, ratio %.2f\n", fm, gm, gm / fm
     printf "peak memory: floor %.1f MB, game %.1f MB, difference %.1f MB\n", fr / 1024, gr / 1024, (gr - fr) / 1024
+    printf "for scale, the floor with one shader: %.2f ms, %.1f MB (%.1f MB over the floor, the game %.1f MB over it)\n",
+           sm, sr / 1024, (sr - fr) / 1024, (gr - sr) / 1024
   }'
 }
 

@@ -100,7 +100,7 @@ bool FontAtlas::Load(const std::string& path, std::string* error) {
     }
     height = 1;
     while (height < y + rowH + 1) height *= 2;
-    pixels.assign(size_t(width) * size_t(height), 0);
+    drawn_.clear();
     glyphs_ = {};
     extra_.clear();
     for (auto& p : places) {
@@ -134,11 +134,16 @@ void FontAtlas::Draw(uint32_t cp, Glyph& g) const {
                                                 128.0f / padding, &w, &h, &xoff, &yoff);
     if (!data) return;
     // The place was made for exactly this box; rows go bottom-up so that v grows with y.
-    const int x = int(g.u0 * float(width) + 0.5f), y = int(g.v0 * float(height) + 0.5f);
-    const int rows = std::min(h, int(g.y1 - g.y0 + 0.5f)), cols = std::min(w, int(g.x1 - g.x0 + 0.5f));
-    for (int r = 0; r < rows; ++r)
-        std::copy_n(data + r * w, cols, pixels.begin() + long((y + (rows - 1 - r)) * width + x));
+    GlyphImage img;
+    img.x = int(g.u0 * float(width) + 0.5f);
+    img.y = int(g.v0 * float(height) + 0.5f);
+    img.h = std::min(h, int(g.y1 - g.y0 + 0.5f));
+    img.w = std::min(w, int(g.x1 - g.x0 + 0.5f));
+    img.texels.resize(size_t(img.w) * size_t(img.h));
+    for (int r = 0; r < img.h; ++r)
+        std::copy_n(data + r * w, img.w, img.texels.begin() + long((img.h - 1 - r) * img.w));
     stbtt_FreeSDF(data, nullptr);
+    drawn_.push_back(std::move(img));
     changed_ = true;
 }
 
@@ -168,7 +173,8 @@ bool FontAtlas::TakeChanged() {
     bool c = changed_;
     changed_ = false;
     if (c) {
-        // Whoever takes the change takes all the pixels, those drawn ahead too.
+        // Whoever takes the change takes every image drawn, those drawn ahead too.
+        drawn_.clear();
         for (Glyph& g : glyphs_) g.ahead = false;
         for (auto& e : extra_) e.second.ahead = false;
     }

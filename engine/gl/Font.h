@@ -35,11 +35,19 @@ public:
     const Glyph& glyph(uint32_t codepoint) const;
     // Whether the atlas has its own glyph for the code point (no fallback).
     bool Has(uint32_t codepoint) const;
-    // Draws up to count glyphs nobody has asked for yet into the pixels, so that the first
-    // frame of a screen does not pay for its text. The pixels count as changed only once one
-    // of them is asked for. True once every glyph is drawn.
+    // Draws up to count glyphs nobody has asked for yet, so that the first frame of a screen
+    // does not pay for its text. The atlas counts as changed only once one of them is asked
+    // for (their images wait in drawnImages() until then). True once every glyph is drawn.
     bool DrawAhead(int count) const;
-    // True once after glyphs were drawn into pixels: the texture holding them needs them again.
+    // A glyph's distance field as drawn: w x h texels for the atlas at (x, y), rows bottom-up.
+    struct GlyphImage {
+        int x = 0, y = 0, w = 0, h = 0;
+        std::vector<uint8_t> texels;
+    };
+    // The glyphs drawn since the last TakeChanged, for the texture that holds the atlas (which
+    // is the only place the atlas is kept whole: every texel outside them is 0).
+    const std::vector<GlyphImage>& drawnImages() const { return drawn_; }
+    // True once after glyphs were drawn; forgets their images.
     bool TakeChanged();
     bool changed() const { return changed_; }
     // Advance width of a line of UTF-8 text in atlas pixels.
@@ -47,10 +55,9 @@ public:
     // Decodes the UTF-8 sequence at text[i], advancing i (bad bytes give U+FFFD).
     static uint32_t NextCodepoint(std::string_view text, size_t& i);
 
-    int width = 0, height = 0;
-    mutable std::vector<uint8_t> pixels;  // one channel
-    float pixelHeight = 56;               // em size the atlas was rendered at
-    float padding = 8;                    // distance field spread in atlas pixels
+    int width = 0, height = 0;  // of the atlas, one channel
+    float pixelHeight = 56;     // em size the atlas was rendered at
+    float padding = 8;          // distance field spread in atlas pixels
     float ascent = 0, descent = 0;
 
 private:
@@ -59,6 +66,7 @@ private:
     std::unique_ptr<Source> source_;
     mutable std::array<Glyph, kLast - kFirst + 1> glyphs_{};
     mutable std::vector<std::pair<uint32_t, Glyph>> extra_;  // sorted by codepoint
+    mutable std::vector<GlyphImage> drawn_;
     mutable bool changed_ = false;
 };
 

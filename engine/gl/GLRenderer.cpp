@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gl/Meshes.h"
+#include "engine/gl/ProgramBinary.h"
 #include "engine/gl/ShaderSources.h"
+#include "engine/platform/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -72,9 +76,11 @@ void GLRenderer::DeleteMultisampled() {
 
 bool GLRenderer::BindMultisampled(int w, int h, int most, int mostH) {
     if (!msaaFbo_ || w > msaaW_ || h > msaaH_) {  // first use, or the scene's box outgrew it
-        // Room to grow a little: a box that moves by a few pixels keeps its target; never
-        // beyond the screen, which no box outgrows.
-        w = std::max(msaaW_, std::min(most, (w + 63) / 64 * 64));
+        // As wide as the screen from the start: the box widens over a level's first frames,
+        // and each regrowth would hold the old target and the new one at once. Rows have room
+        // to grow a little: a box that moves by a few pixels keeps its target; never beyond
+        // the screen, which no box outgrows.
+        w = most;
         h = std::max(msaaH_, std::min(mostH, (h + 63) / 64 * 64));
         DeleteMultisampled();
         GLuint rbs[3] = {}, fbos[2] = {};
@@ -120,12 +126,71 @@ bool GLRenderer::FramebufferComplete(unsigned kind) {
 
 void GLRenderer::StartProgram(Program& p, const char* vs, const char* fs, const char* name) {
     p.name = name;
+    p.file.clear();
+#ifndef __EMSCRIPTEN__
+    GLint formats = 0;
+    if (!programFolder_.empty() && !compileInBackground_) glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats > 0) {
+        // Named after the sources and the driver: a new driver or changed sources miss.
+        auto text = [](GLenum e) {
+            const auto* t = reinterpret_cast<const char*>(glGetString(e));
+            return std::string(t ? t : "");
+        };
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx",
+                      static_cast<unsigned long long>(ProgramHash(
+                          {text(GL_VENDOR), text(GL_RENDERER), text(GL_VERSION), std::string(vs), std::string(fs)})));
+        const std::string file = programFolder_ + "/" + hex + ".bin";
+        if (LoadProgram(p, file)) return;
+        p.file = file;
+    }
+#endif
     p.vs = StartShader(GL_VERTEX_SHADER, vs);
     p.fs = StartShader(GL_FRAGMENT_SHADER, fs);
     p.id = glCreateProgram();
     glAttachShader(p.id, p.vs);
     glAttachShader(p.id, p.fs);
+#ifndef __EMSCRIPTEN__
+    if (!p.file.empty()) glProgramParameteri(p.id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
     glLinkProgram(p.id);
+}
+
+bool GLRenderer::LoadProgram(Program& p, const std::string& file) {
+#ifndef __EMSCRIPTEN__
+    const std::optional<Bytes> data = ReadFile(file);
+    const std::optional<ProgramBinary> bin = data ? ReadProgramBinary(*data) : std::nullopt;
+    if (!bin) return false;
+    p.id = glCreateProgram();
+    glProgramBinary(p.id, bin->format, bin->bytes.data(), GLsizei(bin->bytes.size()));
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (ok) return true;
+    glDeleteProgram(p.id);  // refused by this driver: compiled from the sources instead
+    p.id = 0;
+#else
+    (void)p;
+    (void)file;
+#endif
+    return false;
+}
+
+void GLRenderer::SaveProgram(const Program& p) {
+#ifndef __EMSCRIPTEN__
+    GLint length = 0;
+    glGetProgramiv(p.id, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return;
+    ProgramBinary bin;
+    bin.bytes.resize(size_t(length));
+    GLsizei got = 0;
+    glGetProgramBinary(p.id, length, &got, &bin.format, bin.bytes.data());
+    if (got <= 0) return;
+    bin.bytes.resize(size_t(got));
+    if (auto err = WriteFile(p.file, WriteProgramBinary(bin)))
+        Log::Warning(std::string("The program ") + p.name + " is compiled at every start: " + *err);
+#else
+    (void)p;
+#endif
 }
 
 bool GLRenderer::FinishProgram(Program& p, std::string* error) {
@@ -146,6 +211,7 @@ bool GLRenderer::FinishProgram(Program& p, std::string* error) {
         }
         return false;
     }
+    if (!p.file.empty()) SaveProgram(p);
     glDeleteShader(p.vs);
     glDeleteShader(p.fs);
     p.vs = p.fs = 0;
@@ -271,7 +337,16 @@ bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
     glGenTextures(1, &fontTex_);
     glBindTexture(GL_TEXTURE_2D, fontTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width, font_.height, 0, GL_RED, GL_UNSIGNED_BYTE, font_.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width, font_.height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    {
+        // Cleared a band of rows at a time: glyphs are drawn into it as they are first used, and
+        // filtering reads the gaps between them.
+        const int band = 32;
+        const std::vector<uint8_t> zeros(size_t(font_.width) * band, 0);
+        for (int y = 0; y < font_.height; y += band)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, font_.width, std::min(band, font_.height - y), GL_RED,
+                            GL_UNSIGNED_BYTE, zeros.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

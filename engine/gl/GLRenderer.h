@@ -46,6 +46,12 @@ public:
     // them (0: all in one frame). Finishing one asks the driver about it, and a browser's
     // GPU process answers only between its own frames.
     int programsPerFrame = 0;
+    // Set before Init to keep the linked programs in a folder (which must exist) as the
+    // driver's own binaries: a later start loads them instead of compiling the sources, which
+    // spares the compiler's memory and time. A file that is missing, damaged or made by another
+    // driver is not used: that program is compiled and its file written anew. Not with
+    // CompileInBackground, and not where the API has no program binaries (a browser).
+    void KeepProgramsIn(std::string folder) { programFolder_ = std::move(folder); }
     // Why the renderer cannot draw (a shader compiled in the background failed); empty if it can.
     const std::string& programError() const { return programError_; }
     // Renders one frame of the world onto the current framebuffer (world.screenWidth x screenHeight);
@@ -93,6 +99,7 @@ private:
         GLuint id = 0;
         GLuint vs = 0, fs = 0;  // its shaders, until the link is checked
         const char* name = "";
+        std::string file;  // where its binary is kept; empty when not kept or loaded from there
         GLint viewProj = -1, model = -1, lightDir = -1, camPos = -1, unlit = -1, bloom = -1, texel = -1, glowTexel = -1,
               taps = -1, intensity = -1, screen = -1, spread = -1, mainTex = -1, glowMap = -1, font = -1, glowBox = -1,
               glowClamp = -1, mainBox = -1, mainClamp = -1;
@@ -149,6 +156,9 @@ private:
 
     // Hands a program's compiles and link to the driver without waiting for them.
     void StartProgram(Program& p, const char* vs, const char* fs, const char* name);
+    // Links p from the binary kept for these sources, if there is a sound one for this driver.
+    bool LoadProgram(Program& p, const std::string& file);
+    void SaveProgram(const Program& p);
     // Checks a started program's link (waiting for it if need be) and reads its uniforms.
     bool FinishProgram(Program& p, std::string* error);
     // Finishes the next programs, at most `most` of them; programsReady_ once all are.
@@ -177,7 +187,7 @@ private:
     // Binds the target that waits for its shapes and draws them; full: at its whole size.
     void FlushShapes(bool full);
     void DrawGlowShapes();
-    // Binds the scene's multisampled target, grown to hold w x h (at most most x mostH).
+    // Binds the scene's multisampled target: most wide, its rows grown to hold h (at most mostH).
     bool BindMultisampled(int w, int h, int most, int mostH);
     // Whether the bound framebuffer is complete. Completeness depends on the attachments'
     // formats and samples, which `kind` names, not on their size; in a browser every check is a
@@ -232,6 +242,7 @@ private:
     bool compileInBackground_ = false, programsReady_ = false;
     size_t programsFinished_ = 0;  // of programs(), in order
     bool glyphsAhead_ = false;     // every glyph is drawn
+    std::string programFolder_;
     GLsync compileFence_ = nullptr;
     std::string programError_;
     // This frame's scene goes to the stand-in: only the box its meshes and effects cover is

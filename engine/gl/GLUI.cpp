@@ -202,11 +202,13 @@ void GLRenderer::DrawUI(World& w) {
     }
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, fontTex_);
-    // Glyphs drawn for the first time by this frame's texts go to the texture before use.
-    if (font_.TakeChanged()) {
+    // Glyphs drawn for the first time by this frame's texts go to the texture before use, each
+    // into its own box.
+    if (font_.changed()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, font_.width, font_.height, GL_RED, GL_UNSIGNED_BYTE,
-                        font_.pixels.data());
+        for (const FontAtlas::GlyphImage& g : font_.drawnImages())
+            glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.w, g.h, GL_RED, GL_UNSIGNED_BYTE, g.texels.data());
+        font_.TakeChanged();
     }
     glActiveTexture(GL_TEXTURE0);
     Stream(uiVbo_, uiCap_, uiVerts_.data(), uiVerts_.size() * sizeof(UIVertex));

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "ScreenShots.h"
 
@@ -39,6 +40,34 @@ protected:
         ASSERT_EQ(take("lit.png", "--at 3.3 --script \"" + (dir() / "swipe.txt").string() + "\""), 0);
         Load("idle.png", idle());
         Load("lit.png", lit());
+        // The lit shot again from fresh saves with the programs its first run kept, then with
+        // those files damaged.
+        const fs::path kept = dir() / "data-kept" / "programs";
+        fs::create_directories(kept);
+        fs::copy(dir() / "data-lit.png" / "programs", kept);
+        const std::string litAgain = "--size 720x1280 --at 3.3 --script \"" + (dir() / "swipe.txt").string() + "\"";
+        ASSERT_EQ(std::system(shots::ShotCommand(dir() / "lit-kept.png", dir() / "data-kept", litAgain).c_str()), 0);
+        Load("lit-kept.png", litFromKept());
+        fs::create_directories(dir() / "data-damaged");
+        fs::copy(kept, dir() / "data-damaged" / "programs");
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(dir() / "data-damaged" / "programs")) {
+            std::fstream f(e.path(), std::ios::in | std::ios::out | std::ios::binary);
+            if (n % 3 == 0) {
+                f.seekp(40);  // inside the driver's binary
+                f.put('\x5a');
+            } else if (n % 3 == 1) {
+                f.close();
+                fs::resize_file(e.path(), 10);
+            } else {
+                f << "not a program";
+            }
+            keptFiles().push_back(e.path());
+            ++n;
+        }
+        ASSERT_EQ(std::system(shots::ShotCommand(dir() / "lit-damaged.png", dir() / "data-damaged", litAgain).c_str()),
+                  0);
+        Load("lit-damaged.png", litFromDamaged());
         // The same lamp unlit and lit on every palette: seeds whose start draws each palette.
         for (int i = 0; i < kPalettes; ++i) {
             const std::string n = std::to_string(i), seed = " --seed " + std::to_string(kPaletteSeeds[size_t(i)]);
@@ -87,6 +116,18 @@ protected:
         static Shot s;
         return s;
     }
+    static Shot& litFromKept() {
+        static Shot s;
+        return s;
+    }
+    static Shot& litFromDamaged() {
+        static Shot s;
+        return s;
+    }
+    static std::vector<fs::path>& keptFiles() {
+        static std::vector<fs::path> s;
+        return s;
+    }
     static Shot& compiledInBackground() {
         static Shot s;
         return s;
@@ -126,6 +167,25 @@ TEST_F(ScreenshotTest, ShadersCompiledInTheBackgroundDrawTheSamePicture) {
     size_t differ = 0;
     for (size_t i = 0; i < a.px.size(); ++i) differ += a.px[i] != b.px[i];
     EXPECT_EQ(differ, 0u) << "of " << a.px.size() << " channel values";
+}
+
+// Programs loaded from the binaries a first start kept draw the same picture as compiled ones;
+// damaged files are passed over (the programs compiled again) and written anew.
+TEST_F(ScreenshotTest, KeptProgramsDrawTheSamePictureAndDamagedOnesAreReplaced) {
+    ASSERT_FALSE(keptFiles().empty()) << "the first start kept no programs";
+    for (const Shot* b : {&litFromKept(), &litFromDamaged()}) {
+        ASSERT_EQ(b->px.size(), lit().px.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < b->px.size(); ++i) differ += lit().px[i] != b->px[i];
+        EXPECT_EQ(differ, 0u) << "of " << b->px.size() << " channel values";
+    }
+    for (const fs::path& p : keptFiles()) {
+        std::ifstream f(p, std::ios::binary);
+        std::string magic(4, '\0');
+        f.read(magic.data(), 4);
+        EXPECT_EQ(magic, "LPB1") << p;
+        EXPECT_GT(fs::file_size(p), 100u) << p << " was not written anew";
+    }
 }
 
 // The board's outline against the background is anti-aliased: on most rows crossing the

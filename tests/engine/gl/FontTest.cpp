@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -61,19 +62,20 @@ TEST(FontTest, AGlyphIsDrawnIntoTheAtlasOnFirstUseOnly) {
     std::string error;
     ASSERT_TRUE(atlas.Load(LAMPLIGHT_FONT_FILE, &error)) << error;
     EXPECT_FALSE(atlas.TakeChanged());
-    auto inked = [&](const engine::gl::Glyph& g) {
-        int x0 = int(g.u0 * float(atlas.width)), x1 = int(g.u1 * float(atlas.width));
-        int y0 = int(g.v0 * float(atlas.height)), y1 = int(g.v1 * float(atlas.height));
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += atlas.pixels[size_t(y * atlas.width + x)] > 128;  // inside the outline
-        return n;
-    };
-    EXPECT_EQ(std::count(atlas.pixels.begin(), atlas.pixels.end(), uint8_t(0)), long(atlas.pixels.size()));
+    EXPECT_TRUE(atlas.drawnImages().empty());
     const engine::gl::Glyph& a = atlas.glyph('A');
     EXPECT_TRUE(a.drawn);
-    EXPECT_GT(inked(a), 100);
+    // Its image lands on the glyph's own place in the atlas and is inked inside the outline.
+    ASSERT_EQ(atlas.drawnImages().size(), 1u);
+    const auto& img = atlas.drawnImages()[0];
+    EXPECT_EQ(img.x, int(a.u0 * float(atlas.width) + 0.5f));
+    EXPECT_EQ(img.y, int(a.v0 * float(atlas.height) + 0.5f));
+    EXPECT_LE(img.x + img.w, int(a.u1 * float(atlas.width) + 0.5f));
+    EXPECT_LE(img.y + img.h, int(a.v1 * float(atlas.height) + 0.5f));
+    ASSERT_EQ(img.texels.size(), size_t(img.w) * size_t(img.h));
+    EXPECT_GT(std::count_if(img.texels.begin(), img.texels.end(), [](uint8_t t) { return t > 128; }), 100);
     EXPECT_TRUE(atlas.TakeChanged());
+    EXPECT_TRUE(atlas.drawnImages().empty()) << "taken images are forgotten";
     EXPECT_FALSE(atlas.TakeChanged());
     atlas.glyph('A');
     EXPECT_FALSE(atlas.TakeChanged()) << "a glyph already drawn is not drawn again";
@@ -82,7 +84,7 @@ TEST(FontTest, AGlyphIsDrawnIntoTheAtlasOnFirstUseOnly) {
     EXPECT_FALSE(atlas.TakeChanged());
 }
 
-// Glyphs drawn ahead of use (a few a frame during the splash) end up as the same pixels as
+// Glyphs drawn ahead of use (a few a frame during the splash) end up as the same images as
 // glyphs drawn on first use, and the atlas says it changed only once one of them is shown.
 TEST(FontTest, GlyphsDrawnAheadMatchThoseDrawnOnUseAndChangeTheAtlasOnlyWhenShown) {
     std::string error;
@@ -100,15 +102,26 @@ TEST(FontTest, GlyphsDrawnAheadMatchThoseDrawnOnUseAndChangeTheAtlasOnlyWhenShow
     for (uint32_t cp = FontAtlas::kFirst; cp <= FontAtlas::kLast; ++cp) onUse.glyph(cp);
     for (uint32_t cp = 0xA1; cp <= 0x2716; ++cp)
         if (onUse.Has(cp)) onUse.glyph(cp);
-    EXPECT_TRUE(onUse.pixels == ahead.pixels) << "every glyph drawn, ahead or on use, gives the same atlas";
+    // Every glyph drawn, ahead or on use, gives the same image at the same place.
+    auto byPlace = [](const FontAtlas& f) {
+        std::map<std::pair<int, int>, std::vector<uint8_t>> m;
+        for (const auto& img : f.drawnImages()) m[{img.x, img.y}] = img.texels;
+        return m;
+    };
+    EXPECT_FALSE(ahead.drawnImages().empty());
+    EXPECT_TRUE(byPlace(onUse) == byPlace(ahead));
 
-    // Showing a glyph drawn ahead hands the pixels on once; one already handed on does not.
+    // Showing a glyph drawn ahead hands the images on once; one already handed on does not.
     ahead.glyph('A');
+    ASSERT_TRUE(ahead.changed());
+    EXPECT_EQ(ahead.drawnImages().size(), onUse.drawnImages().size()) << "the images drawn ahead go with it";
     EXPECT_TRUE(ahead.TakeChanged());
+    EXPECT_TRUE(ahead.drawnImages().empty());
     ahead.glyph('B');
-    EXPECT_FALSE(ahead.TakeChanged()) << "the pixels handed on held every glyph drawn ahead";
+    EXPECT_FALSE(ahead.TakeChanged()) << "the images handed on held every glyph drawn ahead";
     EXPECT_TRUE(ahead.DrawAhead(1));
 }
+
 TEST(FontTest, EveryTextInEverySceneDrawsWithoutTheFallbackGlyph) {
     const FontAtlas& f = Atlas();
     int texts = 0;
