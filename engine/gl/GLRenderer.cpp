@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -141,6 +142,7 @@ void GLRenderer::StartProgram(Program& p, const char* vs, const char* fs, const 
                       static_cast<unsigned long long>(ProgramHash(
                           {text(GL_VENDOR), text(GL_RENDERER), text(GL_VERSION), std::string(vs), std::string(fs)})));
         const std::string file = programFolder_ + "/" + hex + ".bin";
+        programFiles_.push_back(file);
         if (LoadProgram(p, file)) return;
         p.file = file;
     }
@@ -783,7 +785,21 @@ bool GLRenderer::FinishPrograms(std::string* error, size_t most) {
     for (size_t n = 0; programsFinished_ < all.size() && n < most; ++n, ++programsFinished_)
         if (!FinishProgram(*all[programsFinished_], error)) return false;
     programsReady_ = programsFinished_ == all.size();
+    if (programsReady_) DropStalePrograms();
     return true;
+}
+
+void GLRenderer::DropStalePrograms() {
+    if (programFiles_.empty()) return;
+    // Files of other sources or another driver (an update) would otherwise pile up.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(programFolder_, ec)) {
+        const std::string path = (std::filesystem::path(programFolder_) / e.path().filename()).string();
+        if (e.path().extension() == ".bin" &&
+            std::find(programFiles_.begin(), programFiles_.end(), path) == programFiles_.end())
+            std::filesystem::remove(e.path(), ec);
+    }
+    programFiles_.clear();
 }
 
 bool GLRenderer::ProgramsReady() {

@@ -159,6 +159,8 @@ private:
     // Links p from the binary kept for these sources, if there is a sound one for this driver.
     bool LoadProgram(Program& p, const std::string& file);
     void SaveProgram(const Program& p);
+    // Removes the folder's program files that this start's programs do not name.
+    void DropStalePrograms();
     // Checks a started program's link (waiting for it if need be) and reads its uniforms.
     bool FinishProgram(Program& p, std::string* error);
     // Finishes the next programs, at most `most` of them; programsReady_ once all are.
@@ -243,6 +245,7 @@ private:
     size_t programsFinished_ = 0;  // of programs(), in order
     bool glyphsAhead_ = false;     // every glyph is drawn
     std::string programFolder_;
+    std::vector<std::string> programFiles_;  // this start's program files, kept or to be written
     GLsync compileFence_ = nullptr;
     std::string programError_;
     // This frame's scene goes to the stand-in: only the box its meshes and effects cover is

@@ -45,6 +45,7 @@ protected:
         const fs::path kept = dir() / "data-kept" / "programs";
         fs::create_directories(kept);
         fs::copy(dir() / "data-lit.png" / "programs", kept);
+        std::ofstream(kept / "0123456789abcdef.bin") << "a program of another driver";
         const std::string litAgain = "--size 720x1280 --at 3.3 --script \"" + (dir() / "swipe.txt").string() + "\"";
         ASSERT_EQ(std::system(shots::ShotCommand(dir() / "lit-kept.png", dir() / "data-kept", litAgain).c_str()), 0);
         Load("lit-kept.png", litFromKept());
@@ -170,9 +171,14 @@ TEST_F(ScreenshotTest, ShadersCompiledInTheBackgroundDrawTheSamePicture) {
 }
 
 // Programs loaded from the binaries a first start kept draw the same picture as compiled ones;
-// damaged files are passed over (the programs compiled again) and written anew.
+// damaged files are passed over (the programs compiled again) and written anew, and files no
+// program of this start names are removed.
 TEST_F(ScreenshotTest, KeptProgramsDrawTheSamePictureAndDamagedOnesAreReplaced) {
     ASSERT_FALSE(keptFiles().empty()) << "the first start kept no programs";
+    EXPECT_FALSE(fs::exists(dir() / "data-kept" / "programs" / "0123456789abcdef.bin")) << "a stale program file stays";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir() / "data-kept" / "programs"), fs::directory_iterator()),
+              long(keptFiles().size()))
+        << "every program's own file stays";
     for (const Shot* b : {&litFromKept(), &litFromDamaged()}) {
         ASSERT_EQ(b->px.size(), lit().px.size());
         size_t differ = 0;
