@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#ifndef __EMSCRIPTEN__
 #include <filesystem>
+#endif
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -790,6 +792,7 @@ bool GLRenderer::FinishPrograms(std::string* error, size_t most) {
 }
 
 void GLRenderer::DropStalePrograms() {
+#ifndef __EMSCRIPTEN__
     if (programFiles_.empty()) return;
     // Files of other sources or another driver (an update) would otherwise pile up.
     std::error_code ec;
@@ -800,6 +803,7 @@ void GLRenderer::DropStalePrograms() {
             std::filesystem::remove(e.path(), ec);
     }
     programFiles_.clear();
+#endif
 }
 
 bool GLRenderer::ProgramsReady() {
