@@ -62,7 +62,39 @@ describe("the page", () => {
     assert.ok(await page.evaluate(() => document.getElementById("loading").classList.contains("done")));
     await context.close();
   });
+
+  // The canvas gets its WebGL context while the page is parsed; opaque, it would show black
+  // behind the loading screen until the game draws.
+  test("while the game downloads, the loading screen stands on the page's background", async () => {
+    const { context, page } = await phonePage(browser);
+    await page.route(/\.wasm$/, () => {});  // never answered: the page stays on its loader
+    await page.goto(server.url);
+    await page.locator("#status").waitFor();
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    assert.ok(await page.evaluate(() => !document.getElementById("loading").classList.contains("done")));
+    for (const [x, y] of [[4, 4], [195, 80], [380, 830]]) {
+      const [r, g, b] = await pixelAt(page, x, y);
+      assert.ok(Math.abs(r - 0x17) <= 3 && Math.abs(g - 0x1c) <= 3 && Math.abs(b - 0x30) <= 3, `(${x}, ${y}) is ${r},${g},${b}`);
+    }
+    await context.close();
+  });
 });
+
+// The colour of one CSS pixel of the page as shown: a 1x1 screenshot, whose single pixel is
+// stored as it is whatever the row's filter.
+async function pixelAt(page, x, y) {
+  const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 }, scale: "css" });
+  const idat = [];
+  let colourType = 0;
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at), type = png.toString("latin1", at + 4, at + 8);
+    if (type === "IHDR") colourType = png[at + 8 + 9];
+    if (type === "IDAT") idat.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  assert.ok(colourType === 2 || colourType === 6, `colour type ${colourType}`);
+  return [...zlib.inflateSync(Buffer.concat(idat)).subarray(1, 4)];
+}
 
 // Raw HTTP (fetch would decode): what the server sends for each Accept-Encoding, and how
 // long a browser may keep it.
