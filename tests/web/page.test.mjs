@@ -80,6 +80,28 @@ describe("the page", () => {
   });
 });
 
+// A context the browser loses before the game starts (a GPU process still setting up) is
+// given back; the game waits for it instead of failing on a lost context.
+test("a WebGL context lost before the game starts is waited for, and the game then starts", async () => {
+  const { context, page } = await phonePage(browser);
+  let release;
+  const held = new Promise((r) => (release = r));
+  await page.route(/\.wasm$/, async (route) => { await held; await route.continue(); });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(server.url);
+  await page.locator("#status").waitFor();
+  await page.evaluate(() => { window.lost = Module.canvas.getContext("webgl2").getExtension("WEBGL_lose_context"); window.lost.loseContext(); });
+  release();
+  await page.waitForFunction(() => Module.waitsForContext === true, null, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => window.lamplightStarted === true), false, "the game waits");
+  await page.evaluate(() => window.lost.restoreContext());
+  const board = await waitForState(page, onBoard, "the board");
+  assert.equal(board.level, 1);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 // The colour of one CSS pixel of the page as shown: a 1x1 screenshot, whose single pixel is
 // stored as it is whatever the row's filter.
 async function pixelAt(page, x, y) {
