@@ -65,23 +65,15 @@ Vec2 ToPixels(WebGame& g, double x, double y) {
     return {float(x * sx), float(double(w.screenHeight) - y * sy)};
 }
 
-// Sets the canvas's drawing buffer to its on-screen size times the pixel ratio; gives the
-// on-screen size in CSS pixels and the buffer's in device pixels, and returns the ratio.
-double SizeCanvas(double& cssWidth, double& cssHeight, int& w, int& h) {
-    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+// Keeps the canvas's drawing buffer at its on-screen size times the pixel ratio.
+void FitCanvas(WebGame& g) {
+    emscripten_get_element_css_size(kCanvas, &g.cssWidth, &g.cssHeight);
     double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
-    w = std::max(1, int(std::lround(cssWidth * ratio)));
-    h = std::max(1, int(std::lround(cssHeight * ratio)));
+    int w = std::max(1, int(std::lround(g.cssWidth * ratio)));
+    int h = std::max(1, int(std::lround(g.cssHeight * ratio)));
     int cw = 0, ch = 0;
     emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
     if (cw != w || ch != h) emscripten_set_canvas_element_size(kCanvas, w, h);
-    return ratio;
-}
-
-// Keeps the canvas's drawing buffer at its on-screen size times the pixel ratio.
-void FitCanvas(WebGame& g) {
-    int w = 1, h = 1;
-    const double ratio = SizeCanvas(g.cssWidth, g.cssHeight, w, h);
     auto& world = g.world();
     // The page's safe-area insets, read again when the size changes and twice a second
     // (a rotation or a bar that appears).
@@ -350,8 +342,9 @@ int RunWeb(const AppOptions& given) {
     opts.debugKeys = opts.debugKeys || ll_page_wants_debug_keys() != 0;
     if (opts.playLevel.empty()) opts.playLevel = PageLevelCode();
 
-    // The page makes the context with these attributes while it is parsed (web/index.html),
-    // and this call takes that one: the two must agree.
+    // The page makes the context with these attributes, its drawing buffer already at the
+    // size FitCanvas keeps, while it is parsed (web/index.html); this call takes that one:
+    // the two must agree.
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
@@ -366,10 +359,6 @@ int RunWeb(const AppOptions& given) {
     // The renderer needs no WebGL extension; enabling every one the browser offers costs
     // tens of milliseconds before the first frame. One it comes to need is enabled by name.
     attrs.enableExtensionsByDefault = EM_FALSE;
-    // The drawing buffer is made at its size: growing it later waits for the GPU process.
-    double cssWidth = 1, cssHeight = 1;
-    int width = 1, height = 1;
-    SizeCanvas(cssWidth, cssHeight, width, height);
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
     if (ctx <= 0) {
         std::fprintf(stderr, "lamplight: this browser cannot give a WebGL 2 context\n");

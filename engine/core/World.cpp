@@ -441,8 +441,7 @@ void World::SetBuildList(std::vector<std::string> names) { buildList_ = std::mov
 
 std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex) {
     auto op = std::make_shared<AsyncOperation>();
-    PendingLoad p{buildIndex,           op, time.realtime + simulatedLoadSeconds, nullptr, std::nullopt, false, nullptr,
-                  long(time.frameCount)};
+    PendingLoad p{buildIndex, op, time.realtime + simulatedLoadSeconds, nullptr, nullptr, long(time.frameCount)};
     pendingLoad_ = std::move(p);
     return op;
 }
@@ -461,7 +460,7 @@ std::shared_ptr<Scene> ReadScene(World& w, const std::string& resourceName, std:
 bool World::processSceneLoad() {
     if (!pendingLoad_) return false;
     auto& p = *pendingLoad_;
-    if (!p.parsed) {
+    if (!p.staged) {
         // The scene is read a step a frame (its text, each part, its objects, their fields),
         // so that no frame of the screen on show stalls for the whole read.
         // The read starts in the frame after the load was asked for, which has work of
@@ -484,7 +483,6 @@ bool World::processSceneLoad() {
             if (!p.staged) err = p.reader->error();
             p.reader.reset();
         }
-        p.parsed = true;
         if (!p.staged) {
             Log::Error(err);
             p.op->isDone = true;

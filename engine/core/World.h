@@ -163,9 +163,7 @@ private:
         int buildIndex;
         std::shared_ptr<AsyncOperation> op;
         double readyAt;
-        std::shared_ptr<Scene> staged;
-        std::optional<std::string> error;
-        bool parsed = false;
+        std::shared_ptr<Scene> staged;        // the scene read, once it is
         std::shared_ptr<SceneReader> reader;  // the scene being read, a step a frame
         long askedInFrame = 0;                // time.frameCount when the load was asked for
     };

@@ -131,20 +131,14 @@ void GLRenderer::StartProgram(Program& p, const char* vs, const char* fs, const 
     p.name = name;
     p.file.clear();
 #ifndef __EMSCRIPTEN__
-    GLint formats = 0;
-    if (!programFolder_.empty() && !compileInBackground_) glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
-    if (formats > 0) {
+    if (!programDriver_.empty()) {
         // Named after the sources and the driver: a new driver or changed sources miss.
-        auto text = [](GLenum e) {
-            const auto* t = reinterpret_cast<const char*>(glGetString(e));
-            return std::string(t ? t : "");
-        };
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx",
-                      static_cast<unsigned long long>(ProgramHash(
-                          {text(GL_VENDOR), text(GL_RENDERER), text(GL_VERSION), std::string(vs), std::string(fs)})));
-        const std::string file = programFolder_ + "/" + hex + ".bin";
-        programFiles_.push_back(file);
+        std::vector<std::string> parts = programDriver_;
+        parts.insert(parts.end(), {vs, fs});
+        char name[21];
+        std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(ProgramHash(parts)));
+        programFiles_.emplace_back(name);
+        const std::string file = programFolder_ + "/" + name;
         if (LoadProgram(p, file)) return;
         p.file = file;
     }
@@ -248,6 +242,16 @@ bool GLRenderer::FinishProgram(Program& p, std::string* error) {
 
 bool GLRenderer::Init(const std::string& fontPath, std::string* error) {
     namespace s = shaders;
+    programDriver_.clear();
+#ifndef __EMSCRIPTEN__
+    GLint formats = 0;
+    if (!programFolder_.empty() && !compileInBackground_) glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats > 0)
+        for (GLenum e : {GL_VENDOR, GL_RENDERER, GL_VERSION}) {
+            const auto* t = reinterpret_cast<const char*>(glGetString(e));
+            programDriver_.emplace_back(t ? t : "");
+        }
+#endif
     // Every compile and link is handed to the driver before any is asked about, so that a
     // driver that compiles in the background (a browser's) works on all of them at once.
     StartProgram(lit_, s::kLitVertex, s::kLitFragment, "Custom/Lit");
@@ -797,9 +801,9 @@ void GLRenderer::DropStalePrograms() {
     // Files of other sources or another driver (an update) would otherwise pile up.
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(programFolder_, ec)) {
-        const std::string path = (std::filesystem::path(programFolder_) / e.path().filename()).string();
+        const std::string name = e.path().filename().string();
         if (e.path().extension() == ".bin" &&
-            std::find(programFiles_.begin(), programFiles_.end(), path) == programFiles_.end())
+            std::find(programFiles_.begin(), programFiles_.end(), name) == programFiles_.end())
             std::filesystem::remove(e.path(), ec);
     }
     programFiles_.clear();

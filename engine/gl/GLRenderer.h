@@ -245,7 +245,10 @@ private:
     size_t programsFinished_ = 0;  // of programs(), in order
     bool glyphsAhead_ = false;     // every glyph is drawn
     std::string programFolder_;
-    std::vector<std::string> programFiles_;  // this start's program files, kept or to be written
+    // The driver's vendor, renderer and version, which name the kept programs' files with their
+    // sources; empty when programs are not kept.
+    std::vector<std::string> programDriver_;
+    std::vector<std::string> programFiles_;  // this start's programs' file names, kept or to be written
     GLsync compileFence_ = nullptr;
     std::string programError_;
     // This frame's scene goes to the stand-in: only the box its meshes and effects cover is
