@@ -27,6 +27,14 @@ Ref<PlayManager> PlayManager::Instance;
 
 namespace {
 
+// Switches the drawing of an object's images and texts, its own and its children's.
+void ShowDrawing(GameObject& go, bool show) {
+    for (auto& c : go.components())
+        if ((ComponentCast<Image>(c.get()) || ComponentCast<Text>(c.get())) && c->enabled() != show)
+            c->SetEnabled(show);
+    for (auto& ch : go.children()) ShowDrawing(*ch, show);
+}
+
 Ref<PlayerController> Player() {
     auto& gm = GameManager::Instance;
     return Present(gm) && gm->playerGo ? gm->playerGo->GetComponent<PlayerController>() : nullptr;
@@ -108,6 +116,10 @@ void PlayManager::Update() {
         (gm->rateUsBackground && gm->rateUsBackground->gameObject().activeInHierarchy()) ||
         (gm->settingsAnim && gm->settingsAnim->GetBool("State")) || std::any_of(covers.begin(), covers.end(), on);
     if (hudRoot && hudRoot->activeSelf() == covered) hudRoot->SetActive(!covered);
+    // The first level's swipe hint gives way to the card as well: it would pulse on below it,
+    // round the moves panel's edge. Only its drawing is switched, so the hint keeps the state
+    // the level gave it.
+    if (gm->fingerGo) ShowDrawing(*gm->fingerGo, !card);
 }
 
 void PlayManager::LateUpdate() {

@@ -1,5 +1,7 @@
 // Moves against par, undo and restart, stars and best results, hints: scenarios through the
 // real main scene.
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "GameFixture.h"
@@ -27,6 +29,11 @@ protected:
         std::ofstream(root_ + "/levels/Level" + std::to_string(n) + "-extras.json") << WriteLevelExtrasJson(extras);
     }
     LevelSelect& select() { return *world().FindObjectOfType<LevelSelect>(); }
+    // Whether a text reads `text` among those the interface draws.
+    bool Drawn(const std::string& text) {
+        const json texts = Dump()["layout"]["texts"];
+        return std::any_of(texts.begin(), texts.end(), [&](const json& t) { return t["text"] == text; });
+    }
 
     // The board's state as the runner dumps it, without what moves on by itself (clocks,
     // the event log, advert countdowns, the haptics counter, the camera's easing).
@@ -241,6 +248,7 @@ TEST_F(PlayAidsTest, StarsRateTheMovesAgainstParOnTheCard) {
         WritePar(1, 1);
         Boot();
         Seconds(1);
+        ASSERT_TRUE(Drawn("Swipe")) << "the first level's swipe hint";
         for (Move m : c.moves) Arrow(m);
         ASSERT_FALSE(gm().canMove) << "completed";
         ASSERT_EQ(play().lastStars(), c.stars);
@@ -254,6 +262,8 @@ TEST_F(PlayAidsTest, StarsRateTheMovesAgainstParOnTheCard) {
         EXPECT_EQ(earned, c.stars);
         EXPECT_EQ(play().cardText->text, "Moves " + std::to_string(c.moves.size()) + "  \u00b7  Par 1");
         EXPECT_FALSE(play().hudRoot->activeInHierarchy()) << "the HUD gives way to the card";
+        EXPECT_FALSE(Drawn("Swipe")) << "and so does the swipe hint";
+        EXPECT_TRUE(gm().fingerGo->activeSelf()) << "which keeps its state";
         auto best = engine::SaveStore::Default().Load<BestResults>(kBestResultsKey);
         ASSERT_TRUE(best);
         EXPECT_EQ(best->levels.at(1), (LevelResult{int(c.moves.size()), c.stars, 0}));
