@@ -24,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "engine/gl/GL.h"
 #include "engine/gl/GLRenderer.h"
+#include "engine/platform/ProcessMemory.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UIInput.h"
@@ -528,6 +529,7 @@ int RunBenchFrames(const AppOptions& opts) {
                 opts.benchFrames, opts.width, opts.height, w.qualityLevel, w.qualityLevelCount,
                 SettingsForQuality(w).imageEffects ? "on" : "off", pct(0.5), pct(0.95), sum / double(ms.size()),
                 sorted.back());
+            std::printf("bench-frames: resident at the end: %s\n", DescribeResident(ResidentByMapping()).c_str());
             game.Unhook();
         }
     }

@@ -217,7 +217,7 @@ if(LAMPLIGHT_TESTS)
     # Engine tests link the engine alone: it never depends on game code (the stores' tests
     # save the game's records, so they link the game). Rules tests link the rules alone:
     # they never depend on the engine.
-    if(mod MATCHES "^engine/(audio|core|ui)$")
+    if(mod MATCHES "^engine/(audio|core|platform|ui)$")
       target_link_libraries(${name} PRIVATE lamplight_engine GTest::gtest GTest::gtest_main)
     elseif(mod STREQUAL "engine/storage/web")
       # The browser's storage backend built natively, its localStorage a map in the tests.
@@ -268,7 +268,9 @@ endif()
 
 # --- the window floor: a bare GLES 3 window that clears and swaps (make bench-window)
 if(LL_HAVE_GL AND NOT EMSCRIPTEN)
-  add_executable(lamplight_window_floor ${LL_ROOT}/bench/window/WindowFloor.cpp)
+  # The bare window, with only the memory report of the engine beside it.
+  add_executable(lamplight_window_floor ${LL_ROOT}/bench/window/WindowFloor.cpp ${LL_ROOT}/engine/platform/ProcessMemory.cpp)
+  target_include_directories(lamplight_window_floor PRIVATE ${LL_ROOT})
   target_link_libraries(lamplight_window_floor PRIVATE glfw PkgConfig::LL_GLES)
 endif()
 

@@ -3,7 +3,8 @@
 # --bench-frames run alternately, three times each, under one virtual display. Prints each
 # run, the medians of both, their ratio, both peak memories and the difference. For scale it
 # also runs the floor that draws one triangle through one shader (--shade), three times:
-# what a software rasterizer takes as soon as any shader runs.
+# what a software rasterizer takes as soon as any shader runs. Each program also says what it
+# holds at the end by mapping (the heap and anonymous memory, the program, each library).
 # Usage: scripts/bench-window.sh BUILD_DIR [FRAMES] [WxH]
 set -euo pipefail
 build=${1:-build}
@@ -31,6 +32,11 @@ inner() {
          "game $(ms "$out/game$i.txt") ms, $(rss "$out/game$i.time") KB"
   done
   sed -n 1p "$out/game1.txt"
+  res() { sed -n 's/.*resident at the end: //p' "$1"; }
+  echo "resident at the end of run 1, by mapping:"
+  echo "  floor: $(res "$out/floor1.txt")"
+  echo "  floor with one shader: $(res "$out/shade1.txt")"
+  echo "  game: $(res "$out/game1.txt")"
   local fm gm fr gr
   fm=$(for i in 1 2 3; do ms "$out/floor$i.txt"; done | median_of)
   gm=$(for i in 1 2 3; do ms "$out/game$i.txt"; done | median_of)

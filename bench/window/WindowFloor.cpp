@@ -16,6 +16,8 @@
 #include <GLES3/gl3.h>
 #include <GLFW/glfw3.h>
 
+#include "engine/platform/ProcessMemory.h"
+
 int main(int argc, char** argv) {
     int w = 720, h = 1280, frames = 600;
     bool shade = false;
@@ -112,6 +114,8 @@ int main(int argc, char** argv) {
     std::sort(ms.begin(), ms.end());
     std::printf("window-floor: %d frames at %dx%d: median %.2f ms, p95 %.2f ms\n", frames, fw, fh, ms[ms.size() / 2],
                 ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]);
+    std::printf("window-floor: resident at the end: %s\n",
+                engine::DescribeResident(engine::ResidentByMapping()).c_str());
     glfwDestroyWindow(win);
     glfwTerminate();
     return 0;
