@@ -317,5 +317,42 @@ TEST_F(ScreensTest, SidewaysTheControlsStandInColumnsAndTheBoardTakesMostOfTheHe
     }
 }
 
+// The level-complete card's moves against par and its stars stand on screen on every screen:
+// inside the safe area, clear of the banner and of the card's own texts.
+TEST_F(ScreensTest, TheStarsAndTheMovesStandOnScreenClearOfTheCardAndTheBanner) {
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(s.name);
+        TearDown();
+        SetUp();
+        WriteLevel(1, "P.o\n");
+        WriteLevel(2, "P.o\n");
+        Boot();
+        UseScreen(s);
+        Seconds(3);  // the banner is up and the camera has settled
+        Arrow(Move::Right);
+        Seconds(3);  // the card and every star are in
+        ASSERT_TRUE(gm().levelCompleteScreen->activeSelf());
+        ASSERT_TRUE(world().FindObject("Banner")->activeInHierarchy());
+        const engine::UIBox safe{s.safe.left, s.safe.bottom, float(s.width) - s.safe.right,
+                                 float(s.height) - s.safe.top};
+        const engine::UIBox plate = Box("Plate"), banner = Box("Banner");
+        EXPECT_TRUE(Inside(plate, safe)) << "the plate " << Str(plate) << " leaves " << Str(safe);
+        EXPECT_FALSE(Overlap(plate, banner)) << "the plate " << Str(plate) << " is under the banner " << Str(banner);
+        for (const char* label : {"LevelLabel", "CompletedLabel", "TapHint"}) {
+            const engine::UIBox b = Box(label);
+            EXPECT_FALSE(Overlap(plate, b)) << "the plate " << Str(plate) << " covers " << label << " " << Str(b);
+        }
+        for (const char* name : {"Star1", "Star2", "Star3", "MovesAgainstPar"}) {
+            const engine::UIBox b = Box(name);
+            EXPECT_TRUE(Inside(b, plate)) << name << " " << Str(b) << " leaves the plate " << Str(plate);
+        }
+        const engine::UIBox moves = Box("MovesAgainstPar");
+        for (const char* star : {"Star1", "Star2", "Star3"}) {
+            const engine::UIBox b = Box(star);
+            EXPECT_FALSE(Overlap(b, moves)) << star << " " << Str(b) << " covers the moves " << Str(moves);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lamplight::testing
