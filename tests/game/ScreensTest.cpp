@@ -78,8 +78,8 @@ protected:
         world().screenHeight = s.height;
         world().safeArea = s.safe;
     }
-    engine::UIBox Box(const char* name) {
-        engine::GameObject* go = world().FindObject(name);
+    engine::UIBox Box(const char* name) { return Box(world().FindObject(name), name); }
+    engine::UIBox Box(engine::GameObject* go, const char* name = "") {
         EXPECT_NE(go, nullptr) << name;
         auto b = go ? engine::LayoutBoxOf(world(), *go) : std::nullopt;
         EXPECT_TRUE(b) << name << " is not under a canvas";
@@ -352,6 +352,77 @@ TEST_F(ScreensTest, TheStarsAndTheMovesStandOnScreenClearOfTheCardAndTheBanner) 
             EXPECT_FALSE(Overlap(b, moves)) << star << " " << Str(b) << " covers the moves " << Str(moves);
         }
     }
+}
+
+// Every window a player opens fits on every screen: each of its controls and texts inside the
+// safe area and clear of the banner, which is drawn over it; and its way out closes it.
+TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
+    struct Window {
+        const char* name;
+        const char* open;   // runner commands
+        const char* root;   // the window's object
+        const char* close;  // the control that closes it
+    };
+    const Window windows[] = {
+        {"settings", "tap SettingsButton", "Settings", "Panel/Close"},
+        {"level select", "tap LevelsButton", "LevelSelect", "LevelSelect/Close"},
+        {"rating prompt", "", "RateUsBackground", "RateUs/Later"},
+    };
+    for (const Screen& s : kScreens)
+        for (const Window& win : windows) {
+            SCOPED_TRACE(std::string(s.name) + ", " + win.name);
+            TearDown();
+            SetUp();
+            WriteLevel(1, "P.o\n");
+            Boot();
+            UseScreen(s);
+            Seconds(3);
+            Press();  // the title goes
+            Seconds(1);
+            if (*win.open) Script(win.open);
+            else gm().ShowRateUs();
+            Seconds(1.5);  // the window has eased in
+            engine::GameObject* root = world().FindObject(win.root);
+            ASSERT_TRUE(root && root->activeInHierarchy());
+            const engine::UIBox safe{s.safe.left, s.safe.bottom, float(s.width) - s.safe.right,
+                                     float(s.height) - s.safe.top};
+            engine::GameObject* bannerGo = world().FindObject("Banner");
+            const bool banner = bannerGo && bannerGo->activeInHierarchy();
+            const engine::UIBox bannerBox = banner ? Box("Banner") : engine::UIBox{};
+            int checked = 0;
+            auto check = [&](engine::Component& c) {
+                engine::GameObject& go = c.gameObject();
+                if (!go.activeInHierarchy() || !c.enabled()) return;
+                bool under = false;
+                for (const engine::GameObject* g = &go; g && !under; g = g->parent()) under = g == root;
+                if (!under) return;
+                if (auto* t = engine::ComponentCast<engine::Text>(&c); t && t->text.empty()) return;
+                const auto b = engine::LayoutBoxOf(world(), go);
+                ASSERT_TRUE(b);
+                ++checked;
+                EXPECT_TRUE(Inside(*b, safe)) << go.name << " " << Str(*b) << " leaves the safe area " << Str(safe);
+                if (banner)
+                    EXPECT_FALSE(Overlap(*b, bannerBox))
+                        << go.name << " " << Str(*b) << " is under the banner " << Str(bannerBox);
+            };
+            world().ForEachComponentOfType<engine::Button>(check);
+            world().ForEachComponentOfType<engine::Toggle>(check);
+            world().ForEachComponentOfType<engine::Text>(check);
+            EXPECT_GE(checked, 3);
+            // Pressed where it shows, as a player presses it.
+            const std::string closeName(win.close);
+            engine::GameObject* parent = world().FindObject(closeName.substr(0, closeName.find('/')));
+            engine::GameObject* close = parent ? parent->Find(closeName.substr(closeName.find('/') + 1)) : nullptr;
+            ASSERT_TRUE(close) << win.close;
+            const engine::Vec2 at = Box(close).center();
+            world().inputQueue.press(at);
+            Frames(1);
+            world().inputQueue.release();
+            Seconds(1.5);
+            auto anim = root->GetComponent<engine::Animator>();
+            EXPECT_TRUE(!root->activeInHierarchy() || (anim && engine::MotionHidesInput(*anim)))
+                << "still open after its close control";
+        }
 }
 
 }  // namespace
