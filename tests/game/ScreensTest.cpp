@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
@@ -12,6 +13,7 @@
 #include "obstacles/Obstacle.h"
 #include "presentation/DecorAnchor.h"
 #include "presentation/ScreenLayout.h"
+#include "services/AdManager.h"
 #include "services/local/HouseAds.h"
 
 namespace lamplight::testing {
@@ -69,6 +71,13 @@ bool Inside(const engine::UIBox& inner, const engine::UIBox& outer, float slack 
 std::string Str(const engine::UIBox& b) {
     return "[" + std::to_string(int(b.x0)) + "," + std::to_string(int(b.y0)) + " .. " + std::to_string(int(b.x1)) +
         "," + std::to_string(int(b.y1)) + "]";
+}
+
+// Whether go is root or below it.
+bool Under(const engine::GameObject& go, const engine::GameObject& root) {
+    for (const engine::GameObject* g = &go; g; g = g->parent())
+        if (g == &root) return true;
+    return false;
 }
 
 class ScreensTest : public GameTest {
@@ -355,18 +364,22 @@ TEST_F(ScreensTest, TheStarsAndTheMovesStandOnScreenClearOfTheCardAndTheBanner) 
 }
 
 // Every window a player opens fits on every screen: each of its controls and texts inside the
-// safe area and clear of the banner, which is drawn over it; and its way out closes it.
+// safe area and clear of the banner, which is drawn over it; and its way out, pressed where it
+// shows, closes it.
 TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
     struct Window {
         const char* name;
-        const char* open;   // runner commands
+        std::function<void()> open;
         const char* root;   // the window's object
-        const char* close;  // the control that closes it
+        const char* close;  // "Parent/Control" that closes it
+        double closesAfter = 1.5;
     };
     const Window windows[] = {
-        {"settings", "tap SettingsButton", "Settings", "Panel/Close"},
-        {"level select", "tap LevelsButton", "LevelSelect", "LevelSelect/Close"},
-        {"rating prompt", "", "RateUsBackground", "RateUs/Later"},
+        {"settings", [this] { Script("tap SettingsButton"); }, "Settings", "Panel/Close"},
+        {"level select", [this] { Script("tap LevelsButton"); }, "LevelSelect", "LevelSelect/Close"},
+        {"level editor", [this] { Script("tap LevelsButton\nwait 1.5\ntap EditorButton"); }, "Editor", "Editor/Back"},
+        {"rating prompt", [this] { gm().ShowRateUs(); }, "RateUsBackground", "RateUs/Later"},
+        {"interstitial", [] { AdManager::Instance->ShowInterstitial(); }, "Interstitial", "Interstitial/Close", 6},
     };
     for (const Screen& s : kScreens)
         for (const Window& win : windows) {
@@ -376,26 +389,22 @@ TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
             WriteLevel(1, "P.o\n");
             Boot();
             UseScreen(s);
-            Seconds(3);
-            Press();  // the title goes
+            Seconds(3);  // an advert has loaded
+            Press();     // the title goes
             Seconds(1);
-            if (*win.open) Script(win.open);
-            else gm().ShowRateUs();
+            win.open();
             Seconds(1.5);  // the window has eased in
             engine::GameObject* root = world().FindObject(win.root);
             ASSERT_TRUE(root && root->activeInHierarchy());
             const engine::UIBox safe{s.safe.left, s.safe.bottom, float(s.width) - s.safe.right,
                                      float(s.height) - s.safe.top};
             engine::GameObject* bannerGo = world().FindObject("Banner");
-            const bool banner = bannerGo && bannerGo->activeInHierarchy();
+            const bool banner = bannerGo && bannerGo->activeInHierarchy() && !Under(*bannerGo, *root);
             const engine::UIBox bannerBox = banner ? Box("Banner") : engine::UIBox{};
             int checked = 0;
             auto check = [&](engine::Component& c) {
                 engine::GameObject& go = c.gameObject();
-                if (!go.activeInHierarchy() || !c.enabled()) return;
-                bool under = false;
-                for (const engine::GameObject* g = &go; g && !under; g = g->parent()) under = g == root;
-                if (!under) return;
+                if (!go.activeInHierarchy() || !c.enabled() || !Under(go, *root)) return;
                 if (auto* t = engine::ComponentCast<engine::Text>(&c); t && t->text.empty()) return;
                 const auto b = engine::LayoutBoxOf(world(), go);
                 ASSERT_TRUE(b);
@@ -408,14 +417,13 @@ TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
             world().ForEachComponentOfType<engine::Button>(check);
             world().ForEachComponentOfType<engine::Toggle>(check);
             world().ForEachComponentOfType<engine::Text>(check);
-            EXPECT_GE(checked, 3);
-            // Pressed where it shows, as a player presses it.
+            EXPECT_GE(checked, 2);
+            Seconds(win.closesAfter - 1.5);
             const std::string closeName(win.close);
             engine::GameObject* parent = world().FindObject(closeName.substr(0, closeName.find('/')));
             engine::GameObject* close = parent ? parent->Find(closeName.substr(closeName.find('/') + 1)) : nullptr;
             ASSERT_TRUE(close) << win.close;
-            const engine::Vec2 at = Box(close).center();
-            world().inputQueue.press(at);
+            world().inputQueue.press(Box(close).center());
             Frames(1);
             world().inputQueue.release();
             Seconds(1.5);
