@@ -179,6 +179,28 @@ void ScreenLayout::LateUpdate() {
     const bool hintBeside = sideways && hintShows && stack > bars.height();
     const float hintW = hint ? hintWidth * scale : 0;
     if (hintBeside) free.x0 += hintW + gapPx;
+    // Sideways, once the title has gone, the play buttons stand in a column at the left where
+    // the hint was: the hint moves right of that column, level with its middle, and the board
+    // keeps to the right of it, as it kept to the right of the title.
+    if (sideways && hintShows && !titleShows && canvasBox && scale > 0) {
+        std::optional<UIBox> column;
+        for (auto& r : keepClear) {
+            if (!r || !r->gameObject().activeInHierarchy() || HiddenByMotion(r->gameObject())) continue;
+            auto b = engine::LayoutBoxOf(w, r->gameObject());
+            if (!b || b->center().x >= W * 0.5f) continue;
+            column = column ? UIBox{std::min(column->x0, b->x0), std::min(column->y0, b->y0),
+                                    std::max(column->x1, b->x1), std::max(column->y1, b->y1)}
+                            : *b;
+        }
+        if (column) {
+            const UIBox canvas = *canvasBox;
+            // The rectangle and the label that hangs below it, centred on the column.
+            const float hx = column->x1 + gapPx + hintW * 0.5f, hy = column->center().y + hintLabelDrop * scale * 0.5f;
+            hint->anchorMin = hint->anchorMax = {0.5f, 0};
+            hint->anchoredPosition = {(hx - canvas.center().x) / scale, (hy - canvas.y0) / scale};
+            free.x0 = std::max(free.x0, hx + hintW * 0.5f);
+        }
+    }
     // The play buttons sit inside the bars: once the board as drawn reaches one of them, it
     // keeps to the largest part of the free rectangle beside them (under the row upright,
     // beside it sideways) for as long as the same board shows on the same screen. Boards
@@ -240,7 +262,7 @@ void ScreenLayout::LateUpdate() {
                 const float column = hintShows && !hintBeside ? stack : titleH;
                 bottom = std::min(std::max(bars.y0, (bars.y0 + bars.y1) * 0.5f - column * 0.5f) + column - titleH,
                                   bars.y1 - titleH);
-                if (hintShows) {
+                if (hintShows && titleShows) {
                     float hx = hintBeside ? x + titleW * 0.5f + gapPx + hintW * 0.5f : x;
                     float hy = hintBeside ? bottom + titleH * 0.5f : bottom - gapPx - hint->sizeDelta.y * scale * 0.5f;
                     hint->anchorMin = hint->anchorMax = {0.5f, 0};

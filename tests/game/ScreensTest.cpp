@@ -192,6 +192,25 @@ TEST_F(ScreensTest, TheBoardIsFramedClearOfTheBarsAndTheTitleOnEveryScreen) {
                 engine::UIBox b = Box(control);
                 EXPECT_FALSE(Overlap(b, drawn)) << control << " " << Str(b) << " covers the board " << Str(drawn);
             }
+            // So does the swipe hint, over the whole of its stroke (it slides by up to 0.45 of
+            // its width each way), and it keeps clear of the play buttons too.
+            if (!world().FindObject("FingerHint")->activeInHierarchy()) continue;
+            for (const char* part : {"FingerHint", "Hint"}) {
+                engine::UIBox h = Box(part);
+                if (std::string(part) == "FingerHint") {
+                    const float slide = 0.45f * h.width();
+                    h.x0 -= slide;
+                    h.x1 += slide;
+                }
+                EXPECT_TRUE(Inside(h, safe)) << part << " " << Str(h);
+                EXPECT_FALSE(Overlap(h, drawn)) << part << " " << Str(h) << " covers the board " << Str(drawn);
+                for (const char* control : {"NoAdsButton", "Moves", "UndoButton", "RestartButton", "HintButton",
+                                            "LevelsButton", "ShareButton"}) {
+                    if (!world().FindObject(control)->activeInHierarchy()) continue;
+                    const engine::UIBox b = Box(control);
+                    EXPECT_FALSE(Overlap(h, b)) << part << " " << Str(h) << " covers " << control << " " << Str(b);
+                }
+            }
         }
 }
 
