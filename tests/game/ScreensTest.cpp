@@ -429,9 +429,10 @@ TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
                 ASSERT_TRUE(b);
                 ++checked;
                 EXPECT_TRUE(Inside(*b, safe)) << go.name << " " << Str(*b) << " leaves the safe area " << Str(safe);
-                if (banner)
+                if (banner) {
                     EXPECT_FALSE(Overlap(*b, bannerBox))
                         << go.name << " " << Str(*b) << " is under the banner " << Str(bannerBox);
+                }
             };
             world().ForEachComponentOfType<engine::Button>(check);
             world().ForEachComponentOfType<engine::Toggle>(check);
