@@ -390,7 +390,7 @@ TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
         const char* name;
         std::function<void()> open;
         const char* root;   // the window's object
-        const char* close;  // "Parent/Control" that closes it
+        const char* close;  // "Parent/Control" that closes it, "" for two presses anywhere
         double closesAfter = 1.5;
     };
     const Window windows[] = {
@@ -399,6 +399,14 @@ TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
         {"level editor", [this] { Script("tap LevelsButton\nwait 1.5\ntap EditorButton"); }, "Editor", "Editor/Back"},
         {"rating prompt", [this] { gm().ShowRateUs(); }, "RateUsBackground", "RateUs/Later"},
         {"interstitial", [] { AdManager::Instance->ShowInterstitial(); }, "Interstitial", "Interstitial/Close", 6},
+        // The screen after the last level goes at its second press anywhere.
+        {"more levels coming",
+         [this] {
+             Arrow(Move::Right);
+             Seconds(1.2);
+             Press();
+         },
+         "MoreLevels", ""},
     };
     for (const Screen& s : kScreens)
         for (const Window& win : windows) {
@@ -440,12 +448,19 @@ TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
             EXPECT_GE(checked, 2);
             Seconds(win.closesAfter - 1.5);
             const std::string closeName(win.close);
-            engine::GameObject* parent = world().FindObject(closeName.substr(0, closeName.find('/')));
-            engine::GameObject* close = parent ? parent->Find(closeName.substr(closeName.find('/') + 1)) : nullptr;
-            ASSERT_TRUE(close) << win.close;
-            world().inputQueue.press(Box(close).center());
-            Frames(1);
-            world().inputQueue.release();
+            engine::Vec2 at{float(s.width) / 2, float(s.height) / 2};
+            if (!closeName.empty()) {
+                engine::GameObject* parent = world().FindObject(closeName.substr(0, closeName.find('/')));
+                engine::GameObject* close = parent ? parent->Find(closeName.substr(closeName.find('/') + 1)) : nullptr;
+                ASSERT_TRUE(close) << win.close;
+                at = Box(close).center();
+            }
+            for (int i = 0; i < (closeName.empty() ? 2 : 1); ++i) {
+                world().inputQueue.press(at);
+                Frames(1);
+                world().inputQueue.release();
+                Frames(1);
+            }
             Seconds(1.5);
             auto anim = root->GetComponent<engine::Animator>();
             EXPECT_TRUE(!root->activeInHierarchy() || (anim && engine::MotionHidesInput(*anim)))
