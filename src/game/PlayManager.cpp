@@ -120,6 +120,9 @@ void PlayManager::Update() {
     // round the moves panel's edge. Only its drawing is switched, so the hint keeps the state
     // the level gave it.
     if (gm->fingerGo) ShowDrawing(*gm->fingerGo, !card);
+    const bool numbered = !gm->playingUnnumbered();
+    for (auto& go : numberedOnly)
+        if (go && go->activeSelf() != numbered) go->SetActive(numbered);
 }
 
 void PlayManager::LateUpdate() {
@@ -460,6 +463,7 @@ Routine PlayManager::StarsRoutine(int earned) {
 void PlayManager::Reflect(TypeBuilder<PlayManager>& t) {
     t.field("hudRoot", &PlayManager::hudRoot)
         .field("covers", &PlayManager::covers)
+        .field("numberedOnly", &PlayManager::numberedOnly)
         .field("movesText", &PlayManager::movesText)
         .field("hudFormat", &PlayManager::hudFormat)
         .field("hudFormatNoPar", &PlayManager::hudFormatNoPar)

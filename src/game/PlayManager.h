@@ -24,6 +24,9 @@ public:
     // HUD: "{moves}" and "{par}" are replaced; hudFormatNoPar serves a level without a par.
     engine::Ref<engine::GameObject> hudRoot;              // hidden while a card or a window covers the board
     std::vector<engine::Ref<engine::GameObject>> covers;  // more screens the HUD gives way to
+    // Shown on numbered levels only: the level numbers beside the progress bar, which would
+    // name the resume level while the daily puzzle or a shared level plays.
+    std::vector<engine::Ref<engine::GameObject>> numberedOnly;
     engine::Ref<engine::Text> movesText;
     std::string hudFormat = "Moves {moves}  ·  Par {par}";
     std::string hudFormatNoPar = "Moves {moves}";

@@ -467,6 +467,9 @@ TEST_F(PlayAidsTest, TheDailyPuzzleIsTheDatesBoardAndLeavesTheResumePointAlone) 
     EXPECT_EQ(gm().currentLevelNum, 3) << "the daily has no level number";
     EXPECT_EQ(play().par(), board->moves);
     EXPECT_EQ(gm().levelDisplayText->text, "Daily 2026-12-24");
+    Frames(1);
+    for (const char* badge : {"StartBadge", "EndBadge"})
+        EXPECT_FALSE(world().FindObject(badge)->activeInHierarchy()) << badge << " would name the resume level";
     Seconds(0.5);
     Key(engine::Key::R);
     EXPECT_TRUE(gm().playingDaily) << "a restart builds the daily again";
@@ -490,6 +493,7 @@ TEST_F(PlayAidsTest, TheDailyPuzzleIsTheDatesBoardAndLeavesTheResumePointAlone) 
     Seconds(0.7);
     EXPECT_FALSE(gm().playingDaily);
     EXPECT_EQ(gm().currentLevelNum, 3) << "back at the resume level";
+    for (const char* badge : {"StartBadge", "EndBadge"}) EXPECT_TRUE(world().FindObject(badge)->activeInHierarchy());
     EXPECT_EQ(engine::SaveStore::Default().Load<PlayerData>("PlayerData")->lastLevel, 3);
 }
 
