@@ -51,14 +51,17 @@ struct Screen {
     const char* name;
     int width, height;
     engine::World::Insets safe;
+    float shortSidePoints = 390;  // the screen's short side in points (a phone's 390)
 };
 // Phones at three device pixels per point (390 x 844 pt), upright and sideways, with their
-// notch and home-indicator insets; the window's size; a sideways desktop browser.
+// notch and home-indicator insets; the window's size; a sideways desktop browser; a 4:3
+// tablet (768 x 1024 pt) held upright.
 const Screen kScreens[] = {
     {"phone upright", 1170, 2532, {0, 141, 0, 102}},
     {"phone sideways", 2532, 1170, {141, 0, 141, 63}},
     {"window", 720, 1280, {}},
     {"browser sideways", 844, 390, {}},
+    {"tablet upright", 1536, 2048, {}, 768},
 };
 
 bool Overlap(const engine::UIBox& a, const engine::UIBox& b, float slack = 0.5f) {
@@ -104,14 +107,14 @@ protected:
     }
 };
 
-TEST_F(ScreensTest, EveryControlIsAtLeast44PointsOnAPhone) {
+TEST_F(ScreensTest, EveryControlIsAtLeast44Points) {
     WriteLevel(1, "P.o\n");
     Boot();
     for (const Screen& s : kScreens) {
         SCOPED_TRACE(s.name);
         UseScreen(s);
         Frames(1);
-        const float minSide = 44.0f / 390.0f * float(std::min(s.width, s.height));
+        const float minSide = 44.0f / s.shortSidePoints * float(std::min(s.width, s.height));
         int controls = 0;
         auto check = [&](engine::Component& c) {
             auto b = engine::LayoutBoxOf(world(), c.gameObject());
