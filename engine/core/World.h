@@ -54,6 +54,10 @@ public:
     // the UI layer still gets them through rawInput.
     bool inputSuspended = false;
     int screenWidth = 720, screenHeight = 1280;
+    // Whether a screen takes the sideways layouts: 16:10 or wider. A screen less wide than
+    // that, even turned (a 4:3 tablet), takes the upright ones, which fit it whole.
+    static bool Sideways(int w, int h) { return double(w) * 10 >= double(h) * 16; }
+    bool sideways() const { return Sideways(screenWidth, screenHeight); }
     // The screen's edges that notches, rounded corners and system bars cover, in pixels
     // (set by the front end; zero where the device reports none).
     struct Insets {

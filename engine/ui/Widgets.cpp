@@ -1,6 +1,7 @@
 #include "engine/ui/Widgets.h"
 
 #include "engine/audio/Mixer.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 
@@ -17,10 +18,9 @@ void UIRect::Reflect(TypeBuilder<UIRect>& t) {
 float Canvas::ScaleFactor(int w, int h) const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
     float fit = std::min(float(w) / referenceResolution.x, float(h) / referenceResolution.y);
-    // Only sideways: upright, the reference's long side must fit too (a 4:3 screen held
-    // upright shows 1280 units down it, wider than the reference, rather than cutting its
-    // windows off).
-    if (shortSideUnits > 0 && w > h) fit = std::max(fit, float(h) / shortSideUnits);
+    // Only sideways: upright, the reference's long side must fit too (a 4:3 screen shows
+    // 1280 units down it, wider than the reference, rather than cutting its windows off).
+    if (shortSideUnits > 0 && World::Sideways(w, h)) fit = std::max(fit, float(h) / shortSideUnits);
     return fit;
 }
 

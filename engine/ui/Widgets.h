@@ -18,8 +18,8 @@ public:
 
 // The root of a UI tree: sizes are in canvas units of a reference resolution and scale
 // with the screen (matching the smaller of width and height ratios). With shortSideUnits set,
-// a screen wider than tall never spans more canvas units than that from top to bottom, so
-// controls keep their size on a phone turned sideways.
+// a sideways screen (World::Sideways) never spans more canvas units than that from top to
+// bottom, so controls keep their size on a phone turned sideways.
 class Canvas : public Component {
 public:
     Vec2 referenceResolution{720, 1280};

@@ -102,7 +102,7 @@ const std::vector<UIBox>& ScreenLayout::DecorObstacles() const {
     for (const auto& r : keepClear)
         if (auto box = shown(r)) obstacles_.push_back(*box);
     // Sideways, bar members may stand in columns beside the board, inside the bars' rectangle.
-    if (w.screenWidth > w.screenHeight)
+    if (w.sideways())
         for (const auto* bar : {&topBar, &bottomBar})
             for (const auto& r : *bar) {
                 auto* placed = r ? r->gameObject().FindComponent<SidewaysRect>() : nullptr;
@@ -133,7 +133,7 @@ void ScreenLayout::LateUpdate() {
     UIBox free{std::max(0.0f, safe.left), std::max(0.0f, safe.bottom), W - std::max(0.0f, safe.right),
                H - std::max(0.0f, safe.top)};
     float scale = 1;
-    const bool sideways = W > H;
+    const bool sideways = w.sideways();
     // Sideways, bar members placed in a column beside the board bound no bar: the board
     // keeps clear of them as of the play buttons, after those.
     for (auto* bar : {&topBar, &bottomBar})

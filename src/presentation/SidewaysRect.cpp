@@ -13,8 +13,7 @@ void SidewaysRect::Place() {
         haveUpright_ = true;
     }
     const engine::World& w = world();
-    const Placement& p =
-        w.screenWidth > w.screenHeight ? Placement{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta} : upright_;
+    const Placement& p = w.sideways() ? Placement{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta} : upright_;
     rect->anchorMin = p.anchorMin;
     rect->anchorMax = p.anchorMax;
     rect->pivot = p.pivot;

@@ -1,9 +1,9 @@
 #pragma once
-// Where a control goes when the screen is wider than it is tall: its rectangle's anchors,
-// pivot, position and size sideways. Upright it keeps the place the scene gave it, taken
-// when the component first runs, so turning the screen back restores it exactly. It places
-// its rectangle when enabled and in each Update, before the layout reads the controls in
-// LateUpdate.
+// Where a control goes on a screen wide enough for the sideways layouts (World::Sideways):
+// its rectangle's anchors, pivot, position and size. Otherwise it keeps the place the scene
+// gave it, taken when the component first runs, so turning the screen back restores it
+// exactly. It places its rectangle when enabled and in each Update, before the layout reads
+// the controls in LateUpdate.
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
@@ -55,13 +58,16 @@ struct Screen {
 };
 // Phones at three device pixels per point (390 x 844 pt), upright and sideways, with their
 // notch and home-indicator insets; the window's size; a sideways desktop browser; a 4:3
-// tablet (768 x 1024 pt) held upright.
+// tablet (768 x 1024 pt) both ways, which takes the upright layouts; a 16:10 browser, the
+// least wide screen that takes the sideways ones.
 const Screen kScreens[] = {
     {"phone upright", 1170, 2532, {0, 141, 0, 102}},
     {"phone sideways", 2532, 1170, {141, 0, 141, 63}},
     {"window", 720, 1280, {}},
     {"browser sideways", 844, 390, {}},
     {"tablet upright", 1536, 2048, {}, 768},
+    {"tablet sideways", 2048, 1536, {}, 768},
+    {"laptop browser", 1280, 800, {}, 800},
 };
 
 bool Overlap(const engine::UIBox& a, const engine::UIBox& b, float slack = 0.5f) {
@@ -312,7 +318,7 @@ TEST_F(ScreensTest, SidewaysTheControlsStandInColumnsAndTheBoardTakesMostOfTheHe
     const std::vector<const char*> rightColumn = {"SettingsButton", "LevelText", "ProgressBar", "Percent"};
     const Screen& upright = kScreens[0];
     for (const Screen& s : kScreens) {
-        if (s.width <= s.height) continue;
+        if (!engine::World::Sideways(s.width, s.height)) continue;
         for (int level : {3, 11, 225}) {
             SCOPED_TRACE(std::string(s.name) + ", level " + std::to_string(level));
             ShowLevel(upright, level);
@@ -386,8 +392,8 @@ TEST_F(ScreensTest, TheStarsAndTheMovesStandOnScreenClearOfTheCardAndTheBanner) 
 }
 
 // Every window a player opens fits on every screen: each of its controls and texts inside the
-// safe area and clear of the banner, which is drawn over it; and its way out, pressed where it
-// shows, closes it.
+// safe area and clear of the banner, which is drawn over it, no control over another; and its
+// way out, pressed where it shows, closes it.
 TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
     struct Window {
         const char* name;
@@ -432,6 +438,7 @@ TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
             const bool banner = bannerGo && bannerGo->activeInHierarchy() && !Under(*bannerGo, *root);
             const engine::UIBox bannerBox = banner ? Box("Banner") : engine::UIBox{};
             int checked = 0;
+            std::vector<std::pair<std::string, engine::UIBox>> controls;
             auto check = [&](engine::Component& c) {
                 engine::GameObject& go = c.gameObject();
                 if (!go.activeInHierarchy() || !c.enabled() || !Under(go, *root)) return;
@@ -439,6 +446,12 @@ TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
                 const auto b = engine::LayoutBoxOf(world(), go);
                 ASSERT_TRUE(b);
                 ++checked;
+                if (!engine::ComponentCast<engine::Text>(&c)) {
+                    for (const auto& [name, other] : controls)
+                        EXPECT_FALSE(Overlap(*b, other))
+                            << go.name << " " << Str(*b) << " covers " << name << " " << Str(other);
+                    controls.emplace_back(go.name, *b);
+                }
                 EXPECT_TRUE(Inside(*b, safe)) << go.name << " " << Str(*b) << " leaves the safe area " << Str(safe);
                 if (banner) {
                     EXPECT_FALSE(Overlap(*b, bannerBox))
