@@ -82,6 +82,11 @@ std::string Str(const engine::UIBox& b) {
         "," + std::to_string(int(b.y1)) + "]";
 }
 
+// The screen less its insets, in pixels from the bottom left.
+engine::UIBox SafeBox(const Screen& s) {
+    return {s.safe.left, s.safe.bottom, float(s.width) - s.safe.right, float(s.height) - s.safe.top};
+}
+
 // Whether go is root or below it.
 bool Under(const engine::GameObject& go, const engine::GameObject& root) {
     for (const engine::GameObject* g = &go; g; g = g->parent())
@@ -144,8 +149,7 @@ TEST_F(ScreensTest, TheBoardIsFramedClearOfTheBarsAndTheTitleOnEveryScreen) {
             SCOPED_TRACE(std::string(s.name) + ", level " + std::to_string(level));
             ShowLevel(s, level);
             const engine::UIBox screen{0, 0, float(s.width), float(s.height)};
-            const engine::UIBox safe{s.safe.left, s.safe.bottom, float(s.width) - s.safe.right,
-                                     float(s.height) - s.safe.top};
+            const engine::UIBox safe = SafeBox(s);
             auto board = Layout().BoardOnScreen();
             ASSERT_TRUE(board);
             EXPECT_TRUE(Inside(*board, Layout().freeRect(), 2)) << Str(*board) << " in " << Str(Layout().freeRect());
@@ -370,8 +374,7 @@ TEST_F(ScreensTest, TheStarsAndTheMovesStandOnScreenClearOfTheCardAndTheBanner) 
         Seconds(3);  // the card and every star are in
         ASSERT_TRUE(gm().levelCompleteScreen->activeSelf());
         ASSERT_TRUE(world().FindObject("Banner")->activeInHierarchy());
-        const engine::UIBox safe{s.safe.left, s.safe.bottom, float(s.width) - s.safe.right,
-                                 float(s.height) - s.safe.top};
+        const engine::UIBox safe = SafeBox(s);
         const engine::UIBox plate = Box("Plate"), banner = Box("Banner");
         EXPECT_TRUE(Inside(plate, safe)) << "the plate " << Str(plate) << " leaves " << Str(safe);
         EXPECT_FALSE(Overlap(plate, banner)) << "the plate " << Str(plate) << " is under the banner " << Str(banner);
@@ -432,8 +435,7 @@ TEST_F(ScreensTest, EveryWindowFitsOnEveryScreenAndClosesFromItsOwnControl) {
             Seconds(1.5);  // the window has eased in
             engine::GameObject* root = world().FindObject(win.root);
             ASSERT_TRUE(root && root->activeInHierarchy());
-            const engine::UIBox safe{s.safe.left, s.safe.bottom, float(s.width) - s.safe.right,
-                                     float(s.height) - s.safe.top};
+            const engine::UIBox safe = SafeBox(s);
             engine::GameObject* bannerGo = world().FindObject("Banner");
             const bool banner = bannerGo && bannerGo->activeInHierarchy() && !Under(*bannerGo, *root);
             const engine::UIBox bannerBox = banner ? Box("Banner") : engine::UIBox{};
